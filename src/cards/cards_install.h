@@ -1,0 +1,6 @@
+#pragma once
+
+class MainWindow;
+
+// Registers this subsystem's windows and hooks with the main window.
+void installCards(MainWindow& main);

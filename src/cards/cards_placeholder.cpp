@@ -1,0 +1,1 @@
+// Operations of this subsystem are added beside this file.

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QTableView>
+
+#include "core/rows_model.h"
+#include "core/services.h"
+
+// The shared look of every grid: whole-row selection, one row at a time, read-only, "序号" narrow.
+void configureGrid(QTableView* view, RowsModel* model);
+
+// Exports what the grid shows (hidden columns and the row numbers left out) with the hourglass
+// cursor, then opens the written workbook. `skipMarker` leaves out the first data column too.
+bool exportGrid(QTableView* view, Services& services, bool skipMarker = false);

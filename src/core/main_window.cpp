@@ -1,0 +1,244 @@
+#include "core/main_window.h"
+
+#include "core/menu_catalogue.h"
+#include "core/session.h"
+#include "platform/prompt.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QDir>
+#include <QDockWidget>
+#include <QFile>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QUrl>
+#include <QVBoxLayout>
+
+MainWindow::MainWindow(Services& services, const QString& home, QWidget* parent)
+    : QMainWindow(parent), services_(services), home_(home) {
+    setObjectName("TFormmain");
+    setWindowTitle(tr("沐岚美容会员管理系统软件"));
+    mdi_ = new QMdiArea(this);
+    mdi_->setObjectName("mdi");
+    mdi_->setBackground(QBrush(QColor(0xF6, 0xE9, 0xEE)));
+    setCentralWidget(mdi_);
+    buildMenus();
+    buildNavigator();
+    buildStatusBar();
+    loginTimer_.setSingleShot(true);
+    loginTimer_.setInterval(1000);
+    connect(&loginTimer_, &QTimer::timeout, this, [this] { runLogin(); });
+    resize(1200, 800);
+}
+
+void MainWindow::buildMenus() {
+    for (const MenuDef& m : menuCatalogue()) {
+        QMenu* menu = menuBar()->addMenu(m.caption);
+        menu->setObjectName(m.name);
+        menus_.insert(m.name, menu->menuAction());
+        for (const MenuEntry& e : m.entries) {
+            if (e.name.isEmpty()) {
+                QAction* sep = menu->addSeparator();
+                sep->setVisible(!e.hidden);
+                continue;
+            }
+            QAction* a = menu->addAction(e.caption);
+            a->setObjectName(e.name);
+            a->setVisible(!e.hidden);
+            a->setEnabled(false); // nothing is usable before a log-in
+            actions_.insert(e.name, a);
+            connect(a, &QAction::triggered, this, [this, name = e.name] { trigger(name); });
+        }
+    }
+    action("N9")->setShortcut(QKeySequence(Qt::Key_F1));
+    registerAction("N9", [this] { openHelpFolder(); });
+    registerAction("N4", [this] {
+        services_.prompt.info(tr("沐岚美容会员管理系统\n使用中遇到问题，请与本店系统管理员联系，"
+                                 "或查看“软件操作帮助”中的说明文档。"),
+                              tr("在线帮助"));
+    });
+    registerAction("N_exit", [this] { close(); });
+    for (const char* always : {"N9", "N4", "N_exit"}) action(QString::fromLatin1(always))->setEnabled(true);
+}
+
+void MainWindow::buildNavigator() {
+    auto* dock = new QDockWidget(tr("导航向导"), this);
+    dock->setObjectName("navigator");
+    dock->setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable);
+    auto* panel = new QWidget(dock);
+    auto* layout = new QVBoxLayout(panel);
+    auto* roll = new QPushButton(tr("收起导航"), panel);
+    roll->setObjectName("navigatorRoll");
+    layout->addWidget(roll);
+    auto* buttons = new QWidget(panel);
+    auto* buttonLayout = new QVBoxLayout(buttons);
+    buttonLayout->setContentsMargins(0, 0, 0, 0);
+    for (const NavigatorButton& b : navigatorButtons()) {
+        auto* button = new QPushButton(b.caption, buttons);
+        button->setMinimumHeight(34);
+        button->setProperty("entry", b.entry);
+        navButtons_ << button;
+        buttonLayout->addWidget(button);
+        if (b.entry.isEmpty()) {
+            connect(button, &QPushButton::clicked, this, [this] { runReminderCheck(); });
+        } else {
+            connect(button, &QPushButton::clicked, this, [this, entry = b.entry] { navigate(entry); });
+        }
+    }
+    layout->addWidget(buttons);
+    layout->addStretch();
+    connect(roll, &QPushButton::clicked, this, [buttons, roll] {
+        buttons->setVisible(!buttons->isVisible());
+        roll->setText(buttons->isVisible() ? tr("收起导航") : tr("展开导航"));
+    });
+    dock->setWidget(panel);
+    addDockWidget(Qt::LeftDockWidgetArea, dock);
+}
+
+void MainWindow::buildStatusBar() {
+    const int widths[] = {160, 160, 160, 160, 190};
+    const QString texts[] = {tr("当前操作员："), QString(), tr("日期："), QString(), tr("短信设备未连接")};
+    for (int i = 0; i < 5; ++i) {
+        auto* label = new QLabel(texts[i], this);
+        label->setObjectName(QString("statusPanel%1").arg(i));
+        label->setMinimumWidth(widths[i]);
+        label->setFrameShape(QFrame::Panel);
+        label->setFrameShadow(QFrame::Sunken);
+        if (i == 0 || i == 2) label->setAlignment(Qt::AlignCenter);
+        statusBar()->addWidget(label);
+        statusPanels_ << label;
+    }
+}
+
+void MainWindow::registerWindow(const QString& entry, Factory factory) {
+    factories_.insert(entry, std::move(factory));
+    if (QAction* a = action(entry)) a->setEnabled(grantsApplied_ ? isGranted(entry) : startsEnabled(entry));
+}
+
+void MainWindow::registerAction(const QString& entry, std::function<void()> fn) {
+    entryActions_.insert(entry, std::move(fn));
+}
+
+bool MainWindow::isRegistered(const QString& entry) const {
+    return factories_.contains(entry) || entryActions_.contains(entry);
+}
+
+QAction* MainWindow::action(const QString& name) const { return actions_.value(name, menus_.value(name)); }
+
+QPushButton* MainWindow::navigatorButton(const QString& caption) const {
+    for (QPushButton* b : navButtons_)
+        if (b->text() == caption) return b;
+    return nullptr;
+}
+
+QList<QWidget*> MainWindow::openWindows() const {
+    QList<QWidget*> out;
+    for (QMdiSubWindow* sw : mdi_->subWindowList())
+        if (sw->widget()) out << sw->widget();
+    return out;
+}
+
+void MainWindow::trigger(const QString& entry) {
+    if (auto fn = entryActions_.value(entry)) {
+        fn();
+        return;
+    }
+    openWindow(entry);
+}
+
+QWidget* MainWindow::openWindow(const QString& entry) {
+    // The grant is checked here too, not only through the menu's enabled state.
+    QAction* a = action(entry);
+    if (!a || !a->isEnabled() || !factories_.contains(entry)) return nullptr;
+    for (QMdiSubWindow* sw : mdi_->subWindowList()) sw->close();
+    QWidget* w = factories_.value(entry)(*this);
+    if (!w) return nullptr;
+    return showChild(w, true);
+}
+
+QWidget* MainWindow::showChild(QWidget* w, bool maximized) {
+    w->setAttribute(Qt::WA_DeleteOnClose);
+    QMdiSubWindow* frame = mdi_->addSubWindow(w);
+    frame->setAttribute(Qt::WA_DeleteOnClose);
+    if (maximized) {
+        frame->showMaximized();
+    } else {
+        frame->move(0, 0);
+        frame->show();
+    }
+    w->setFocus();
+    return w;
+}
+
+QWidget* MainWindow::navigate(const QString& entry) {
+    QAction* a = action(entry);
+    if (!a || !a->isEnabled()) {
+        services_.prompt.info(tr("您没有此操作权限"));
+        return nullptr;
+    }
+    if (auto fn = entryActions_.value(entry)) {
+        fn();
+        return nullptr;
+    }
+    return openWindow(entry);
+}
+
+void MainWindow::applyGrants(const QSet<QString>& granted) {
+    granted_ = granted;
+    grantsApplied_ = true;
+    for (const MenuDef& m : menuCatalogue()) {
+        if (!m.governed) continue;
+        if (QAction* menu = menus_.value(m.name)) menu->setEnabled(true); // menus themselves stay usable
+        for (const MenuEntry& e : m.entries) {
+            if (e.name.isEmpty()) continue;
+            if (QAction* a = actions_.value(e.name)) a->setEnabled(granted.contains(e.name) && isRegistered(e.name));
+        }
+    }
+}
+
+bool MainWindow::isGranted(const QString& entry) const { return granted_.contains(entry); }
+
+void MainWindow::setOperatorStatus(const QString& code, const QDate& loginDate) {
+    statusPanels_[1]->setText(code);
+    statusPanels_[3]->setText(loginDate.toString("yyyy-MM-dd"));
+}
+
+void MainWindow::setSmsStatus(const QString& text) { statusPanels_[4]->setText(text); }
+
+QString MainWindow::statusText(int panel) const {
+    return panel >= 0 && panel < statusPanels_.size() ? statusPanels_[panel]->text() : QString();
+}
+
+void MainWindow::startLoginTimer() { loginTimer_.start(); }
+
+bool MainWindow::runLogin() {
+    loginTimer_.stop();
+    const bool accepted = loginHandler_ ? loginHandler_() : false;
+    if (!accepted) {
+        close();
+        return false;
+    }
+    if (!services_.session.operatorCode.isEmpty()) runReminderCheck();
+    return true;
+}
+
+void MainWindow::runReminderCheck() {
+    if (reminderCheck_) reminderCheck_();
+}
+
+void MainWindow::openHelpFolder() {
+    const QString folder = QDir(home_).filePath(QStringLiteral("帮助说明"));
+    QDir().mkpath(folder);
+    QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    for (QMdiSubWindow* sw : mdi_->subWindowList()) sw->close();
+    if (shutdownHook_) shutdownHook_();
+    event->accept();
+}

@@ -1,0 +1,94 @@
+#pragma once
+
+#include <QDate>
+#include <QHash>
+#include <QMainWindow>
+#include <QPointer>
+#include <QSet>
+#include <QTimer>
+#include <functional>
+
+#include "core/services.h"
+
+class QAction;
+class QDockWidget;
+class QLabel;
+class QMdiArea;
+class QMdiSubWindow;
+class QPushButton;
+
+// TFormmain: the frame with the menu, the navigator "导航向导" and the status line. Subsystems
+// register the windows behind menu entries; an entry without a window stays disabled.
+class MainWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    using Factory = std::function<QWidget*(MainWindow&)>;
+
+    explicit MainWindow(Services& services, const QString& home, QWidget* parent = nullptr);
+
+    Services& services() { return services_; }
+    QString home() const { return home_; }
+
+    // The window behind a menu entry; each opening builds a fresh one.
+    void registerWindow(const QString& entry, Factory factory);
+    // An entry that runs an action instead of opening a window (e.g. "开始交班").
+    void registerAction(const QString& entry, std::function<void()> action);
+    bool isRegistered(const QString& entry) const;
+
+    QAction* action(const QString& name) const;
+    QPushButton* navigatorButton(const QString& caption) const;
+    QMdiArea* mdiArea() const { return mdi_; }
+    QList<QWidget*> openWindows() const;
+
+    // The window-opening rule: close every other function window, then create the entry's window.
+    // Refuses (nothing opens) when the entry is not granted. Returns the new window.
+    QWidget* openWindow(const QString& entry);
+    // The navigator's path: refuses with "您没有此操作权限" when the mirrored entry is disabled.
+    QWidget* navigate(const QString& entry);
+    // Shows a dialog-like window inside the frame: used by windows that open other child windows.
+    QWidget* showChild(QWidget* window, bool maximized);
+
+    // Enables exactly the granted entries (and granted menus) of the governed menus.
+    void applyGrants(const QSet<QString>& granted);
+    bool isGranted(const QString& entry) const;
+
+    void setOperatorStatus(const QString& code, const QDate& loginDate);
+    void setSmsStatus(const QString& text);
+    QString statusText(int panel) const;
+
+    // Log-in: the handler shows the log-in dialog and returns whether it was accepted.
+    void setLoginHandler(std::function<bool()> handler) { loginHandler_ = std::move(handler); }
+    void setReminderCheck(std::function<void()> check) { reminderCheck_ = std::move(check); }
+    void setShutdownHook(std::function<void()> hook) { shutdownHook_ = std::move(hook); }
+    // Starts the one-second log-in timer (start-up and "开始交班").
+    void startLoginTimer();
+    // What the timer runs; public for tests.
+    bool runLogin();
+    void runReminderCheck();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void buildMenus();
+    void buildNavigator();
+    void buildStatusBar();
+    void openHelpFolder();
+    void trigger(const QString& entry);
+
+    Services& services_;
+    QString home_;
+    QMdiArea* mdi_ = nullptr;
+    QHash<QString, QAction*> actions_;
+    QHash<QString, QAction*> menus_;
+    QHash<QString, Factory> factories_;
+    QHash<QString, std::function<void()>> entryActions_;
+    QSet<QString> granted_;
+    bool grantsApplied_ = false;
+    QList<QPushButton*> navButtons_;
+    QList<QLabel*> statusPanels_;
+    QTimer loginTimer_;
+    std::function<bool()> loginHandler_;
+    std::function<void()> reminderCheck_;
+    std::function<void()> shutdownHook_;
+};

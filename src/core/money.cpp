@@ -1,0 +1,118 @@
+#include "core/money.h"
+
+#include <QLocale>
+
+#include <cmath>
+
+QString shortestText(double value) {
+    if (value == 0) return "0"; // also turns -0 into 0
+    return QString::number(value, 'f', QLocale::FloatingPointShortest);
+}
+
+QString twoDecimals(double value) {
+    const double r = roundToPlaces(value, 2);
+    return QString::number(r == 0 ? 0.0 : r, 'f', 2);
+}
+
+int compareMoney(double a, double b) {
+    const long long ca = std::llround(a * 100.0);
+    const long long cb = std::llround(b * 100.0);
+    return ca < cb ? -1 : (ca > cb ? 1 : 0);
+}
+
+long long roundHalfEven(double value) { return static_cast<long long>(std::nearbyint(value)); }
+
+double roundToPlaces(double value, int places) {
+    if (places < 0) places = 0;
+    const double scale = std::pow(10.0, places);
+    const double scaled = value * scale;
+    // Decide halves on the decimal text, so 2.675 (stored as 2.67499...) is not taken for a tie
+    // while 0.125 is one.
+    const double r = std::nearbyint(scaled);
+    const double diff = std::fabs(scaled - std::trunc(scaled));
+    if (std::fabs(diff - 0.5) < 1e-9) {
+        const double lower = std::floor(scaled);
+        const double even = std::fmod(lower, 2.0) == 0 ? lower : lower + 1;
+        return even / scale;
+    }
+    return r / scale;
+}
+
+bool parseNumber(const QString& text, double* out) {
+    const QString t = text.trimmed();
+    if (t.isEmpty()) return false;
+    bool ok = false;
+    const double v = t.toDouble(&ok);
+    if (!ok || !std::isfinite(v)) return false;
+    if (out) *out = v;
+    return true;
+}
+
+namespace {
+
+const QString kDigits[] = {"零", "壹", "贰", "叁", "肆", "伍", "陆", "柒", "捌", "玖"};
+
+// Units repeat every four places: 拾, 佰, 仟 within a section, then 万 and 亿 as section names.
+QString unitFor(int p) {
+    if (p == 0) return "元";
+    switch (p % 4) {
+    case 1: return "拾";
+    case 2: return "佰";
+    case 3: return "仟";
+    default: return (p / 4) % 2 == 1 ? "万" : "亿";
+    }
+}
+
+} // namespace
+
+QString capitalAmount(const QString& decimalText) {
+    QString t = decimalText.trimmed();
+    QString sign;
+    if (t.startsWith('-')) {
+        sign = "负";
+        t = t.mid(1);
+    }
+    QString intPart = t.section('.', 0, 0);
+    const QString fracPart = t.contains('.') ? t.section('.', 1, 1) : QString();
+    // Leading zeros carry no value.
+    while (intPart.size() > 1 && intPart.startsWith('0')) intPart.remove(0, 1);
+    if (intPart == "0") intPart.clear();
+
+    QString result;
+    bool pendingZero = false;
+    const int n = intPart.size();
+    for (int i = 0; i < n; ++i) {
+        const int d = intPart[i].digitValue();
+        const int p = n - 1 - i;
+        if (d <= 0) {
+            pendingZero = true;
+            // A zero at a section boundary still names the section, unless nothing of it was said.
+            if (p == 0) {
+                result += "元";
+            } else if (p % 4 == 0 && !result.isEmpty()) {
+                const QString unit = unitFor(p);
+                if (unit == "亿" || !result.endsWith("亿")) result += unit;
+            }
+            continue;
+        }
+        if (pendingZero) result += "零";
+        result += kDigits[d] + unitFor(p);
+        pendingZero = false;
+    }
+    if (n == 0) result += "元";
+    for (int i = 0; i < fracPart.size(); ++i) {
+        const int d = fracPart[i].digitValue();
+        const QString unit = i == 0 ? "角" : (i == 1 ? "分" : "");
+        if (d <= 0) {
+            pendingZero = true;
+            continue;
+        }
+        if (pendingZero && unit != "角") result += "零";
+        result += kDigits[d] + unit;
+        pendingZero = false;
+    }
+    if (!result.contains("分")) result += "整";
+    return sign + result;
+}
+
+QString capitalAmount(double value) { return capitalAmount(shortestText(value)); }

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+
+// Money, quantities and points are doubles. These are the only ways to show and compare them.
+
+// Shortest decimal text: 1200 → "1200", 0.5 → "0.5", 1.25 → "1.25".
+QString shortestText(double value);
+// Two decimals: 1200 → "1200.00".
+QString twoDecimals(double value);
+
+// Compares to the cent, so that sums drifting by 1e-14 still compare as the amounts they are.
+int compareMoney(double a, double b);
+inline bool moneyEqual(double a, double b) { return compareMoney(a, b) == 0; }
+inline bool moneyLess(double a, double b) { return compareMoney(a, b) < 0; }
+inline bool moneyGreater(double a, double b) { return compareMoney(a, b) > 0; }
+inline bool moneyIsZero(double a) { return compareMoney(a, 0) == 0; }
+
+// Rounds to n places (n ≥ 0), halves to the even neighbour.
+double roundToPlaces(double value, int places);
+// Nearest whole number, halves to the even neighbour.
+long long roundHalfEven(double value);
+
+// Parses what a number field holds; false for empty text or text such as "1.2.3".
+bool parseNumber(const QString& text, double* out);
+
+// An amount in Chinese capital numerals, as printed under "(大写)" on vouchers.
+QString capitalAmount(const QString& decimalText);
+QString capitalAmount(double value);

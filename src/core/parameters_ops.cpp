@@ -1,0 +1,87 @@
+#include "core/parameters_ops.h"
+
+#include "core/money.h"
+#include "core/session.h"
+#include "core/settings.h"
+#include "platform/database.h"
+
+#include <QObject>
+
+namespace {
+
+QString tr(const char* text) { return QObject::tr(text); }
+
+// One statement, then the shared re-read; a database error comes back as the refusal.
+Outcome<QString> writeParameters(Services& s, const QString& sql, const Params& params, const QString& done) {
+    try {
+        Transaction tx(s.db);
+        s.db.exec(sql, params);
+        tx.commit();
+    } catch (const DbError& e) {
+        return Outcome<QString>::refuse(e.message());
+    }
+    reloadParameters(s.db, s.session, s.settings);
+    s.settings.save();
+    return done;
+}
+
+} // namespace
+
+Outcome<QString> saveLowBalanceThreshold(Services& s, const QString& text) {
+    if (text.trimmed().isEmpty()) return Outcome<QString>::refuse(tr("会员提醒金额不能为空！"), "dyetx");
+    double v = 0;
+    if (!parseNumber(text, &v)) return Outcome<QString>::refuse(tr("会员余额提醒金额不是有效的数字！"), "dyetx");
+    return writeParameters(s, "update fy_qtcsb set dyetx= :dyetx ", {{":dyetx", v}}, tr("设置成功！"));
+}
+
+Outcome<QString> savePointsRate(Services& s, const QString& text) {
+    if (text.trimmed().isEmpty()) return Outcome<QString>::refuse(tr("信息不能为空！"), "dxhjezjf");
+    double v = 0;
+    if (!parseNumber(text, &v)) return Outcome<QString>::refuse(tr("积分金额不是有效的数字！"), "dxhjezjf");
+    if (v == 0) return Outcome<QString>::refuse(tr("不能设置为零"), "dxhjezjf");
+    return writeParameters(s, "update fy_qtcsb set dxhjezjf= :dxhjezjf ", {{":dxhjezjf", v}}, tr("设置成功！"));
+}
+
+Outcome<QString> saveCarryOver(Services& s, bool carry) {
+    return writeParameters(s, "update fy_qtcsb set strkz= :strkz ", {{":strkz", carry ? "是" : "否"}},
+                           tr("设置成功！"));
+}
+
+Outcome<QString> saveReceiptParameters(Services& s, const ReceiptParameters& p) {
+    for (const QString* f : {&p.leftMargin, &p.shopName, &p.shopAddress, &p.shopPhone, &p.extraLine, &p.copies}) {
+        if (f->trimmed().isEmpty()) return Outcome<QString>::refuse(tr("信息录入不全,不能保存！"));
+    }
+    bool okMargin = false, okCopies = false;
+    const int margin = p.leftMargin.trimmed().toInt(&okMargin);
+    const int copies = p.copies.trimmed().toInt(&okCopies);
+    if (!okMargin) return Outcome<QString>::refuse(tr("打印左边距必须是整数！"), "dleft");
+    if (!okCopies) return Outcome<QString>::refuse(tr("打印份数必须是整数！"), "dyfs");
+    return writeParameters(s,
+                           "update fy_qtcsb set dleft= :dleft,strgsmc= :strgsmc,strgsdz= :strgsdz,strgsdh= :strgsdh,"
+                           "strqtxx= :strqtxx,dyfs= :dyfs ",
+                           {{":dleft", margin},
+                            {":strgsmc", p.shopName},
+                            {":strgsdz", p.shopAddress},
+                            {":strgsdh", p.shopPhone},
+                            {":strqtxx", p.extraLine},
+                            {":dyfs", copies}},
+                           tr("保存成功！"));
+}
+
+Outcome<QString> saveSmsPort(Services& s, const QString& text) {
+    if (text.trimmed().isEmpty()) return Outcome<QString>::refuse(tr("串口不能为空！"), "icom");
+    s.settings.icom = text.trimmed();
+    s.settings.save();
+    return tr("设置成功！");
+}
+
+Outcome<QString> saveSmsSignature(Services& s, const QString& text) {
+    s.settings.strdxgg = text;
+    s.settings.save();
+    return tr("设置成功！");
+}
+
+void setSmsEnabled(Services& s, bool enabled) {
+    s.settings.strfdxr = enabled ? "Y" : "N";
+    s.settings.save();
+}

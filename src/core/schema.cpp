@@ -1,0 +1,243 @@
+#include "core/schema.h"
+
+#include "platform/database.h"
+
+namespace {
+
+ColumnDef K(const char* n) { return {n, ColumnDef::Key, 0}; }
+ColumnDef T(const char* n, int w = 0) { return {n, ColumnDef::Text, w}; }
+ColumnDef R(const char* n) { return {n, ColumnDef::Real, 0}; }
+ColumnDef I(const char* n) { return {n, ColumnDef::Integer, 0}; }
+ColumnDef N(const char* n) { return {n, ColumnDef::Decimal, 0}; }
+ColumnDef D(const char* n) { return {n, ColumnDef::Date, 0}; }
+ColumnDef DT(const char* n) { return {n, ColumnDef::DateTime, 0}; }
+
+QList<ColumnDef> countItemColumns() {
+    return {K("iid"),      T("jylsh", 50), T("fykh", 50), T("fyxm", 100), T("fwmc", 100),
+            T("pyzjh"),    T("sslb", 50),  R("kycs"),     R("bcjf"),      D("jfrq")};
+}
+
+QList<ColumnDef> consumptionLineColumns() {
+    return {K("iid"),    T("pzhm", 50), T("fykh", 50), T("fyxm", 100), T("fydj", 50), T("yhfs", 100),
+            T("cphm"),   T("ppxh"),     T("sslb", 50), T("spbh", 100), T("spmc", 100), T("pyzjh"),
+            R("dj"),     R("zzl"),      R("zhdj"),     R("sl"),        R("hjje"),      R("xhcs"),
+            R("cbje"),   T("ygxm", 50), T("ygtcfs"),   R("ygtcbl"),    R("ygtcje"),    T("fkfs", 50),
+            T("czy", 50), D("drq"),     DT("sj"),      D("tsrq"),      T("sftsjl", 4), T("sfcl", 4)};
+}
+
+QList<ColumnDef> exchangeLineColumns() {
+    return {K("iid"),   T("fykh", 50), T("fyxm", 100), T("spbh", 100), T("spmc", 100), R("dhsl"),
+            R("dhjf"),  R("xjf"),      D("drq"),       DT("sj"),       T("czy", 50)};
+}
+
+QList<TableDef> buildTables() {
+    QList<TableDef> t;
+    t << TableDef{"fy_khkhb",
+                  {K("iid"),     T("fykh", 50), T("fyxm", 100), T("pyzjh"),   T("fymm"),      T("fydj", 50),
+                   R("fyzk"),    T("yhfs", 100), T("yhfssm", 100), R("ckje"), R("kxhje"),     R("fyjf"),
+                   R("fyzjf"),   R("ljxhje"),   R("bcyjedh"),   R("ycs"),     D("yxrq"),      T("sfky", 4),
+                   T("Sfzzsj", 4), T("bzsm"),   T("cphm"),      T("csrq", 5), T("dwzy"),      T("lxdh"),
+                   T("email"),   T("ppxh"),     T("lxdz"),      T("qtxx"),    T("xslc"),      T("clys"),
+                   D("drq"),     DT("sj")}};
+    t << TableDef{"fy_gsb", {T("fykh", 50), T("fyxm", 100), T("gsbz", 4), D("gsrq")}};
+    t << TableDef{"fy_hkb",
+                  {T("fykh", 50), T("xfykh", 50), T("fyxm", 100), R("yckje"), R("ykxhje"), R("yljxhje"), R("yfyjf"),
+                   D("hkrq")}};
+    t << TableDef{"fy_tkb", {T("fykh", 50), T("fyxm", 100), R("tkje"), D("tkrq"), T("czy", 50)}};
+    t << TableDef{"fy_csxhxmb", countItemColumns(), true};
+    t << TableDef{"fy_csxhxmb_bak", countItemColumns()};
+    t << TableDef{"fy_fydqtsxmb",
+                  {K("iid"), T("fykh", 50), T("fyxm", 100), T("pyzjh"), T("sjmc", 100), D("dqrq"), T("bzsm"),
+                   T("sfcl", 4)}};
+    t << TableDef{"fy_tsb", {K("iid"), T("sjmc", 100)}};
+    t << TableDef{"fy_czb",
+                  {K("iid"),        T("jylsh", 50), T("fykh", 50), T("fyxm", 100), T("pyzjh", 40),
+                   T("yhfs", 100),  T("yhfssm", 100), T("fydj", 50), D("jfrq"),      R("ckje"),
+                   R("kxhje"),      T("czy", 50),   T("bzsm", 200), DT("jfsj"),     T("ckbz", 50),
+                   T("fkfs", 50),   R("yye"),       R("xye"),      T("cphm"),       T("ppxh")}};
+    t << TableDef{"fy_sffsb",
+                  {K("iid"), T("jylsh", 50), T("fykh", 50), T("fyxm", 100), T("sffs", 50), R("sfje"), R("xsje"),
+                   R("czkxhje"), R("xykxhje"), R("djjxhje"), T("czy", 50), D("drq"), DT("sj"), T("bz", 50)}};
+    t << TableDef{"fy_xhhzb",
+                  {K("iid"),  T("pzhm", 50), T("fykh", 50), T("fyxm", 100), T("fydj", 50), T("yhfs", 100),
+                   T("cphm"), T("ppxh"),     R("ysje"),     R("ssje"),      T("fkfs", 50), R("xsje"),
+                   R("ckje"), R("xykje"),    R("djjfkje"),  R("sdjf"),      R("xhcs"),     R("yye"),
+                   R("xye"),  D("drq"),      DT("sj"),      T("bzsm"),      T("czy", 50)}};
+    t << TableDef{"fy_xhmxlsb", consumptionLineColumns(), true};
+    t << TableDef{"fy_xhmxb", consumptionLineColumns()};
+    t << TableDef{"fy_zdzjeb",
+                  {T("fykh", 50), T("fyxm", 100), T("fydj", 50), T("yhfs", 100), R("ljxhje"), R("zhje"), R("yxje"),
+                   D("drq")}};
+    t << TableDef{"fy_phb",
+                  {T("fykh", 50), T("fyxm", 100), T("cphm"), T("yhfs", 100), T("fydj", 50), R("zsl"), R("zxhcs"),
+                   R("zhjje")}};
+    t << TableDef{"fy_dhspszb", {K("iid"), T("spbh", 100), T("spmc", 100), T("pyzjh"), R("dhjf"), R("kcsl")}};
+    t << TableDef{"fy_jfdhlsb", exchangeLineColumns(), true};
+    t << TableDef{"fy_jfdhb", exchangeLineColumns()};
+    t << TableDef{"fy_splbszb", {K("iid"), T("lbmc", 50)}};
+    t << TableDef{"fy_spmcszb",
+                  {K("iid"),   T("sslb", 50),  T("spmc", 100), T("pyzjh"),     T("spdw", 6),  R("xsdj"),
+                   R("jhdj"),  R("spsl"),      R("zzdz"),      T("tcfs", 60),  R("tcl"),      R("tcje"),
+                   T("sfcyjf", 4), T("sfcykc", 10), T("bzsm", 200), T("spbh", 100)}};
+    t << TableDef{"fy_jhb",
+                  {T("spbh", 100), T("spmc", 100), T("sslb", 50), T("pyzjh"), T("dw", 6), R("jhdj"), R("xsdj"),
+                   R("jhsl"), R("jhje"), D("jhrq"), T("czy", 50), T("bz", 200)}};
+    t << TableDef{"fy_spxhhtsb", {K("iid"), T("spmc", 100), R("tsjg")}};
+    t << TableDef{"fy_tcb", {T("tcmc", 100), T("fwxm", 100), R("kycs"), R("jfje")}};
+    t << TableDef{"fy_zzszb", {K("iid"), T("jbmc", 50), R("fwzk"), R("cpzk"), R("jfstart"), R("jfend")}};
+    t << TableDef{"fy_yhfsszb",
+                  {K("iid"), T("yhmc", 100), T("yhzl", 50), R("ckyhl"), R("ljxhje"), R("zhje"), T("yhsm", 100)}};
+    t << TableDef{"fy_ygb", {K("iid"), T("ygxm", 50), T("pyzjh"), T("lxdh"), T("lxdz"), T("bzsm")}};
+    // pd holds an Argon2id hash, so it has no width of its own.
+    t << TableDef{"userk", {T("dm", 7), T("loginuser", 10), T("pd"), T("grant1", 50), T("userid", 3), N("yfjejx")}};
+    t << TableDef{"fcd", {T("ownerename", 20), T("ownercname", 50)}};
+    t << TableDef{"scd", {T("ownerename", 20), T("funcename", 50), T("funccname", 50)}};
+    t << TableDef{"yhqxb", {T("loginuser", 10), T("funcename", 50), T("funccname", 50)}};
+    t << TableDef{"yhczrz", {{"yhid", ColumnDef::Key, 0}, T("yhmc", 50), T("sbsj", 50), T("xbsj", 50), D("drq")}};
+    t << TableDef{"x_yyb",
+                  {K("iid"), T("djh", 50), T("khkh", 50), T("khmc", 100), T("tell"), T("addr"), DT("yysj"), D("drq"),
+                   T("jsbh", 50), T("jsxm", 50), T("czy", 50), T("sfjs", 4)}};
+    t << TableDef{"fy_qtcsb",
+                  {I("dleft"), I("dyfs"), T("strgsmc"), T("strgsdz"), T("strgsdh"), T("strqtxx"), R("dyetx"),
+                   R("dxhjezjf"), T("strkz", 4)}};
+    return t;
+}
+
+struct IndexDef {
+    const char* name;
+    const char* table;
+    const char* columns;
+    bool unique;
+};
+
+// Uniqueness the business relies on, and the columns that look-ups and date filters use.
+const IndexDef kIndexes[] = {
+    {"ux_khkhb_fykh", "fy_khkhb", "fykh", true},
+    {"ix_khkhb_pyzjh", "fy_khkhb", "pyzjh", false},
+    {"ix_khkhb_cphm", "fy_khkhb", "cphm", false},
+    {"ix_khkhb_csrq", "fy_khkhb", "csrq", false},
+    {"ix_khkhb_drq", "fy_khkhb", "drq", false},
+    {"ux_gsb_fykh", "fy_gsb", "fykh", true},
+    {"ux_czb_jylsh", "fy_czb", "jylsh", true},
+    {"ix_czb_fykh", "fy_czb", "fykh", false},
+    {"ix_czb_jfrq", "fy_czb", "jfrq", false},
+    {"ix_sffsb_jylsh", "fy_sffsb", "jylsh", false},
+    {"ix_sffsb_drq", "fy_sffsb", "drq", false},
+    {"ux_xhhzb_pzhm", "fy_xhhzb", "pzhm", true},
+    {"ix_xhhzb_fykh", "fy_xhhzb", "fykh", false},
+    {"ix_xhhzb_drq", "fy_xhhzb", "drq", false},
+    {"ix_xhmxb_pzhm", "fy_xhmxb", "pzhm", false},
+    {"ix_xhmxb_drq", "fy_xhmxb", "drq", false},
+    {"ix_xhmxb_tsrq", "fy_xhmxb", "tsrq", false},
+    {"ix_csxhxmb_bak_fykh", "fy_csxhxmb_bak", "fykh, fwmc", false},
+    {"ix_fydqtsxmb_dqrq", "fy_fydqtsxmb", "dqrq", false},
+    {"ix_jfdhb_drq", "fy_jfdhb", "drq", false},
+    {"ix_spmcszb_spmc", "fy_spmcszb", "spmc", false},
+    {"ix_spmcszb_pyzjh", "fy_spmcszb", "pyzjh", false},
+    {"ix_spmcszb_spbh", "fy_spmcszb", "spbh", false},
+    {"ix_jhb_jhrq", "fy_jhb", "jhrq", false},
+    {"ix_zzszb_jbmc", "fy_zzszb", "jbmc", false},
+    {"ix_yhfsszb_yhmc", "fy_yhfsszb", "yhmc", false},
+    {"ix_ygb_ygxm", "fy_ygb", "ygxm", false},
+    {"ux_userk_dm", "userk", "dm", true},
+    {"ux_userk_userid", "userk", "userid", true},
+    {"ix_yhqxb_loginuser", "yhqxb", "loginuser", false},
+    {"ix_yhczrz_drq", "yhczrz", "drq", false},
+    {"ux_yyb_djh", "x_yyb", "djh", true},
+    {"ix_yyb_drq", "x_yyb", "drq", false},
+    {"ix_tkb_tkrq", "fy_tkb", "tkrq", false},
+    {"ix_zdzjeb_drq", "fy_zdzjeb", "drq", false},
+};
+
+QString columnType(const ColumnDef& c, const Dialect& d) {
+    switch (c.kind) {
+    case ColumnDef::Key:
+        return d.autoIncrementKey();
+    case ColumnDef::Text:
+        return d.textType(c.width);
+    case ColumnDef::Real:
+        // Money, quantities and points start at 0 so that additions never meet a null.
+        return d.realType() + " DEFAULT 0";
+    case ColumnDef::Integer:
+        return d.integerType();
+    case ColumnDef::Decimal:
+        return "NUMERIC(19,4)";
+    case ColumnDef::Date:
+        return d.dateType();
+    case ColumnDef::DateTime:
+        return d.dateTimeType();
+    }
+    return {};
+}
+
+} // namespace
+
+QStringList TableDef::columnNames() const {
+    QStringList out;
+    for (const auto& c : columns) out << c.name;
+    return out;
+}
+
+namespace schema {
+
+const QList<TableDef>& tables() {
+    static const QList<TableDef> all = buildTables();
+    return all;
+}
+
+const TableDef* table(const QString& name) {
+    for (const auto& t : tables())
+        if (t.name == name) return &t;
+    return nullptr;
+}
+
+QString createStatement(const TableDef& table, const Dialect& dialect) {
+    QStringList cols;
+    for (const auto& c : table.columns) cols << c.name + " " + columnType(c, dialect);
+    const QString head = table.scratch ? dialect.createTemporaryTable() : QStringLiteral("CREATE TABLE");
+    return QString("%1 IF NOT EXISTS %2 (%3)").arg(head, table.name, cols.join(", "));
+}
+
+int version(Database& db) {
+    db.exec("CREATE TABLE IF NOT EXISTS schema_version (version INTEGER NOT NULL)");
+    const QVariant v = db.scalar("select max(version) from schema_version");
+    return v.isNull() ? 0 : v.toInt();
+}
+
+namespace {
+
+void createBase(Database& db) {
+    for (const auto& t : tables()) {
+        if (!t.scratch) db.exec(createStatement(t, db.dialect()));
+    }
+    for (const auto& ix : kIndexes) {
+        db.exec(QString("CREATE %1INDEX IF NOT EXISTS %2 ON %3 (%4)")
+                    .arg(ix.unique ? "UNIQUE " : "", ix.name, ix.table, ix.columns));
+    }
+}
+
+// Step n brings the database from version n-1 to n. Steps are re-runnable.
+using Step = void (*)(Database&);
+const Step kSteps[] = {createBase};
+
+} // namespace
+
+void migrate(Database& db) {
+    Transaction tx(db);
+    int current = version(db);
+    const int target = static_cast<int>(std::size(kSteps));
+    while (current < target) {
+        kSteps[current](db);
+        ++current;
+        db.exec("insert into schema_version(version) values(:v)", {{":v", current}});
+    }
+    tx.commit();
+}
+
+void createScratchTables(Database& db) {
+    for (const auto& t : tables()) {
+        if (t.scratch) db.exec(createStatement(t, db.dialect()));
+    }
+}
+
+} // namespace schema

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class Database;
+class Dialect;
+
+struct ColumnDef {
+    enum Kind { Key, Text, Real, Integer, Decimal, Date, DateTime };
+    QString name;
+    Kind kind;
+    int width = 0; // characters, for text
+};
+
+struct TableDef {
+    QString name;
+    QList<ColumnDef> columns;
+    // Working lists private to one counter: created per connection as temporary tables.
+    bool scratch = false;
+    QStringList columnNames() const;
+};
+
+namespace schema {
+
+constexpr int kCurrentVersion = 1;
+
+const QList<TableDef>& tables();
+const TableDef* table(const QString& name);
+QString createStatement(const TableDef& table, const Dialect& dialect);
+
+// Brings the database to the current version: creates missing tables and indexes and runs the
+// numbered migration steps not yet applied. Safe to run on every start.
+void migrate(Database& db);
+int version(Database& db);
+
+// The connection's private working lists (pending count items, temporary consumption lines,
+// exchange lines). Run once per connection.
+void createScratchTables(Database& db);
+
+} // namespace schema

@@ -1,0 +1,55 @@
+#include "core/store.h"
+
+#include "core/schema.h"
+#include "core/seed.h"
+#include "core/settings.h"
+#include "platform/database.h"
+
+#include <QDir>
+#include <QFile>
+
+QString storeFilePath(const QString& home) { return QDir(home).filePath("dat/ravozad.db"); }
+
+bool openStore(Database& db, const QString& home, const Settings& settings, const Clock& clock, QString* error,
+               bool demo) {
+    Database::Options o;
+    if (settings.db_driver == "QPSQL") {
+        o.driver = "QPSQL";
+        o.host = settings.db_host;
+        o.port = settings.db_port.toInt();
+        o.name = settings.db_name;
+        o.user = settings.db_user;
+        o.password = settings.db_password;
+    } else {
+        QDir dir(home);
+        if (!dir.mkpath("dat")) {
+            if (error) *error = QStringLiteral("无法创建数据目录：") + dir.filePath("dat");
+            return false;
+        }
+        // Members' data: the folder and the file are the owner's only.
+        QFile::setPermissions(dir.filePath("dat"), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                       QFileDevice::ExeOwner);
+        o.path = storeFilePath(home);
+        if (!QFile::exists(o.path)) {
+            QFile f(o.path);
+            if (!f.open(QIODevice::WriteOnly)) {
+                if (error) *error = f.errorString();
+                return false;
+            }
+            f.close();
+        }
+        QFile::setPermissions(o.path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    }
+    if (!db.open(o, error)) return false;
+    try {
+        const bool fresh = schema::version(db) == 0;
+        schema::migrate(db);
+        if (fresh) seedNewDatabase(db, clock, SeedOptions{settings.admin_password, demo});
+        schema::createScratchTables(db);
+    } catch (const DbError& e) {
+        if (error) *error = e.message();
+        db.close();
+        return false;
+    }
+    return true;
+}

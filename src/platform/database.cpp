@@ -1,0 +1,219 @@
+#include "platform/database.h"
+
+#include <QDateTime>
+#include <QSqlError>
+#include <QSqlRecord>
+
+QString Dialect::autoIncrementKey() const {
+    return kind_ == Sqlite ? "INTEGER PRIMARY KEY AUTOINCREMENT" : "SERIAL PRIMARY KEY";
+}
+QString Dialect::realType() const { return kind_ == Sqlite ? "REAL" : "DOUBLE PRECISION"; }
+QString Dialect::dateType() const { return kind_ == Sqlite ? "DATE" : "DATE"; }
+QString Dialect::dateTimeType() const { return kind_ == Sqlite ? "DATETIME" : "TIMESTAMP"; }
+QString Dialect::integerType() const { return "INTEGER"; }
+QString Dialect::textType(int width) const {
+    if (kind_ == Postgres && width > 0) return QString("VARCHAR(%1)").arg(width);
+    return "TEXT";
+}
+QString Dialect::createTemporaryTable() const { return "CREATE TEMPORARY TABLE"; }
+QString Dialect::beginWrite() const { return kind_ == Sqlite ? "BEGIN IMMEDIATE" : "BEGIN"; }
+
+QVariant Dialect::toDb(const QVariant& value) const {
+    if (kind_ != Sqlite) return value;
+    switch (value.typeId()) {
+    case QMetaType::QDate:
+        return value.isNull() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(value.toDate().toString("yyyy-MM-dd"));
+    case QMetaType::QDateTime:
+        return value.isNull() ? QVariant(QMetaType(QMetaType::QString))
+                              : QVariant(value.toDateTime().toString("yyyy-MM-dd HH:mm:ss"));
+    default:
+        return value;
+    }
+}
+
+Database::Database(const QString& connectionName) : connectionName_(connectionName) {}
+
+Database::~Database() { close(); }
+
+bool Database::open(const Options& options, QString* error) {
+    close();
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(options.driver, connectionName_);
+        if (options.driver == "QPSQL") {
+            dialect_ = Dialect(Dialect::Postgres);
+            db.setHostName(options.host);
+            db.setPort(options.port);
+            db.setDatabaseName(options.name);
+            db.setUserName(options.user);
+            db.setPassword(options.password);
+        } else {
+            dialect_ = Dialect(Dialect::Sqlite);
+            db.setDatabaseName(options.path);
+            // Only an existing file or a file we may create: never fall back to a memory database.
+            db.setConnectOptions("QSQLITE_BUSY_TIMEOUT=5000");
+        }
+        if (!db.open()) {
+            if (error) *error = db.lastError().text();
+            db = QSqlDatabase();
+            QSqlDatabase::removeDatabase(connectionName_);
+            return false;
+        }
+    }
+    try {
+        if (dialect_.kind() == Dialect::Sqlite) {
+            exec("PRAGMA foreign_keys = OFF");
+            exec("PRAGMA journal_mode = WAL");
+            exec("PRAGMA synchronous = NORMAL");
+        }
+    } catch (const DbError& e) {
+        if (error) *error = e.message();
+        close();
+        return false;
+    }
+    return true;
+}
+
+void Database::close() {
+    if (!QSqlDatabase::contains(connectionName_)) return;
+    {
+        QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
+        if (db.isOpen()) db.close();
+    }
+    QSqlDatabase::removeDatabase(connectionName_);
+    depth_ = 0;
+    rollbackOnly_ = false;
+}
+
+bool Database::isOpen() const {
+    return QSqlDatabase::contains(connectionName_) && QSqlDatabase::database(connectionName_, false).isOpen();
+}
+
+QSqlDatabase Database::handle() const { return QSqlDatabase::database(connectionName_, false); }
+
+static bool isConstraintError(const QSqlError& e) {
+    const QString code = e.nativeErrorCode();
+    // SQLite: 19 (constraint) and its extended codes; PostgreSQL: class 23 (integrity violation).
+    if (code == "19" || code == "2067" || code == "1555" || code.startsWith("23")) return true;
+    const QString text = e.databaseText().toLower();
+    return text.contains("unique") || text.contains("constraint");
+}
+
+QSqlQuery Database::exec(const QString& sql, const Params& params) {
+    QSqlQuery q(handle());
+    q.setForwardOnly(true);
+    if (!q.prepare(sql)) {
+        throw DbError(q.lastError().text(), sql, false);
+    }
+    for (auto it = params.constBegin(); it != params.constEnd(); ++it) {
+        const QString name = it.key().startsWith(':') ? it.key() : ":" + it.key();
+        q.bindValue(name, dialect_.toDb(it.value()));
+    }
+    if (!q.exec()) {
+        const QSqlError e = q.lastError();
+        throw DbError(e.text(), sql, isConstraintError(e));
+    }
+    return q;
+}
+
+int Database::execAffected(const QString& sql, const Params& params) { return exec(sql, params).numRowsAffected(); }
+
+static Row toRow(const QSqlQuery& q) {
+    Row r;
+    const QSqlRecord rec = q.record();
+    for (int i = 0; i < rec.count(); ++i) r.insert(rec.fieldName(i), q.value(i));
+    return r;
+}
+
+std::optional<Row> Database::row(const QString& sql, const Params& params) {
+    QSqlQuery q = exec(sql, params);
+    if (!q.next()) return std::nullopt;
+    return toRow(q);
+}
+
+QList<Row> Database::rows(const QString& sql, const Params& params) {
+    QSqlQuery q = exec(sql, params);
+    QList<Row> out;
+    while (q.next()) out.append(toRow(q));
+    return out;
+}
+
+QVariant Database::scalar(const QString& sql, const Params& params) {
+    QSqlQuery q = exec(sql, params);
+    return q.next() ? q.value(0) : QVariant();
+}
+
+bool Database::exists(const QString& sql, const Params& params) {
+    QSqlQuery q = exec(sql, params);
+    return q.next();
+}
+
+void Database::begin() {
+    if (depth_++ > 0) return;
+    rollbackOnly_ = false;
+    try {
+        exec(dialect_.beginWrite());
+    } catch (...) {
+        depth_ = 0;
+        throw;
+    }
+}
+
+void Database::finish(bool commit) {
+    if (depth_ <= 0) return;
+    if (!commit) rollbackOnly_ = true;
+    if (--depth_ > 0) return;
+    const bool doCommit = !rollbackOnly_;
+    rollbackOnly_ = false;
+    if (doCommit) {
+        try {
+            exec("COMMIT");
+        } catch (...) {
+            try {
+                exec("ROLLBACK");
+            } catch (...) {
+            }
+            throw;
+        }
+    } else {
+        try {
+            exec("ROLLBACK");
+        } catch (...) {
+        }
+    }
+}
+
+Transaction::Transaction(Database& db) : db_(db) { db_.begin(); }
+
+Transaction::~Transaction() {
+    if (!done_) db_.finish(false);
+}
+
+void Transaction::commit() {
+    if (done_) return;
+    done_ = true;
+    db_.finish(true);
+}
+
+QDate dbDate(const QVariant& value) {
+    if (value.isNull()) return {};
+    if (value.typeId() == QMetaType::QDate) return value.toDate();
+    if (value.typeId() == QMetaType::QDateTime) return value.toDateTime().date();
+    const QString s = value.toString().trimmed();
+    if (s.isEmpty()) return {};
+    return QDate::fromString(s.left(10), "yyyy-MM-dd");
+}
+
+QDateTime dbDateTime(const QVariant& value) {
+    if (value.isNull()) return {};
+    if (value.typeId() == QMetaType::QDateTime) return value.toDateTime();
+    if (value.typeId() == QMetaType::QDate) return value.toDate().startOfDay();
+    const QString s = value.toString().trimmed();
+    if (s.isEmpty()) return {};
+    QDateTime dt = QDateTime::fromString(s.left(19), "yyyy-MM-dd HH:mm:ss");
+    if (!dt.isValid()) dt = QDateTime::fromString(s, Qt::ISODate);
+    if (!dt.isValid()) {
+        const QDate d = QDate::fromString(s.left(10), "yyyy-MM-dd");
+        if (d.isValid()) dt = d.startOfDay();
+    }
+    return dt;
+}

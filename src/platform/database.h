@@ -1,0 +1,117 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+#include <QVariant>
+#include <QVariantMap>
+#include <optional>
+#include <stdexcept>
+
+// Named parameters: keys may be written with or without the leading colon.
+using Params = QVariantMap;
+using Row = QVariantMap;
+
+// A statement failed. `constraint` is set when a unique or key constraint refused the write.
+class DbError : public std::runtime_error {
+public:
+    DbError(const QString& message, const QString& sql, bool constraint)
+        : std::runtime_error(message.toStdString()), message_(message), sql_(sql), constraint_(constraint) {}
+    QString message() const { return message_; }
+    QString sql() const { return sql_; }
+    bool isConstraint() const { return constraint_; }
+
+private:
+    QString message_;
+    QString sql_;
+    bool constraint_;
+};
+
+// The differences between the embedded SQLite store and a shared PostgreSQL server.
+class Dialect {
+public:
+    enum Kind { Sqlite, Postgres };
+    explicit Dialect(Kind kind = Sqlite) : kind_(kind) {}
+    Kind kind() const { return kind_; }
+    QString autoIncrementKey() const;
+    QString realType() const;
+    QString dateType() const;
+    QString dateTimeType() const;
+    QString integerType() const;
+    QString textType(int width) const;
+    QString createTemporaryTable() const;
+    // Statement that starts a write transaction holding the write lock from the start, so a
+    // serial number read inside it cannot be taken by another counter before the insert.
+    QString beginWrite() const;
+    // Converts a bound value to what the driver stores (dates as ISO text on SQLite).
+    QVariant toDb(const QVariant& value) const;
+
+private:
+    Kind kind_;
+};
+
+class Transaction;
+
+// The one connection of the program. Statements throw DbError on failure; operations catch it at
+// their boundary, where the transaction guard has already rolled everything back.
+class Database {
+public:
+    struct Options {
+        QString driver = "QSQLITE"; // or "QPSQL"
+        QString path;               // SQLite file
+        QString host;
+        int port = 5432;
+        QString name;
+        QString user;
+        QString password;
+    };
+
+    explicit Database(const QString& connectionName = "main");
+    ~Database();
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    bool open(const Options& options, QString* error = nullptr);
+    void close();
+    bool isOpen() const;
+    const Dialect& dialect() const { return dialect_; }
+    QSqlDatabase handle() const;
+
+    QSqlQuery exec(const QString& sql, const Params& params = {});
+    int execAffected(const QString& sql, const Params& params = {});
+    std::optional<Row> row(const QString& sql, const Params& params = {});
+    QList<Row> rows(const QString& sql, const Params& params = {});
+    QVariant scalar(const QString& sql, const Params& params = {});
+    bool exists(const QString& sql, const Params& params = {});
+
+    bool inTransaction() const { return depth_ > 0; }
+
+private:
+    friend class Transaction;
+    void begin();
+    void finish(bool commit);
+
+    QString connectionName_;
+    Dialect dialect_;
+    int depth_ = 0;
+    bool rollbackOnly_ = false;
+};
+
+// Commit or roll back. Guards nest: an inner guard joins the outer transaction, and an inner
+// guard left without commit() dooms the whole transaction, so partial writes never land.
+class Transaction {
+public:
+    explicit Transaction(Database& db);
+    ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+    void commit();
+
+private:
+    Database& db_;
+    bool done_ = false;
+};
+
+// Reads a date or date-time column whatever the driver returned (a date, or ISO text).
+QDate dbDate(const QVariant& value);
+QDateTime dbDateTime(const QVariant& value);

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+// Writes one sheet of a real .xlsx workbook: a title row, then one row per record with every cell
+// formatted as text. A null value leaves its cell empty (but still text-formatted).
+class WorkbookWriter {
+public:
+    virtual ~WorkbookWriter() = default;
+    virtual bool write(const QString& path, const QStringList& titles, const QList<QVariantList>& rows,
+                       QString* error);
+};

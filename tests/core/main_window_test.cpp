@@ -1,0 +1,127 @@
+#include "core/core_install.h"
+#include "core/main_window.h"
+#include "core/menu_catalogue.h"
+#include "core/parameters_window.h"
+
+#include "support/test_world.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct MainWindowFixture : ::testing::Test {
+    TestWorld w;
+    MainWindow main{w.services, w.home()};
+    int built = 0;
+
+    void SetUp() override {
+        main.registerWindow("s_fyksz", [this](MainWindow& m) {
+            ++built;
+            return new ChildWindow(m.services(), "TFormfyksz", "会员设置信息");
+        });
+        installCore(main);
+    }
+};
+
+} // namespace
+
+TEST_F(MainWindowFixture, CaptionMenusAndComponentNames) {
+    EXPECT_EQ(main.windowTitle(), "沐岚美容会员管理系统软件");
+    QStringList menus;
+    for (QAction* a : main.menuBar()->actions()) menus << a->text();
+    EXPECT_EQ(menus, QStringList({"基础数据管理", "会员管理", "会员查询统计", "交班管理", "操作员管理", "系统维护",
+                                  "在线帮助"}));
+    for (const char* name : {"s_fyksz", "s_spsz", "s_yggl", "s_qtsz", "N2", "s_fygl", "s_fyxh", "N7", "s_fyqktj",
+                             "s_fycztj", "s_spkctj", "s_zhtj", "s_fyxhtj", "s_dhsptj", "s_spxhtj", "N5", "s_xhjezxj",
+                             "s_fygs", "s_fygsqx", "s_xzczy", "s_czysqgl", "s_czyrzcx", "s_sjbf", "s_csh", "N9", "N4"}) {
+        EXPECT_NE(main.action(name), nullptr) << name;
+    }
+    EXPECT_EQ(main.action("N9")->shortcut(), QKeySequence(Qt::Key_F1));
+    EXPECT_FALSE(main.action("s_czyrzcx")->isVisible());
+    EXPECT_EQ(main.action("s_fyksz")->text(), "会员卡设置");
+    // Before any log-in the s_ entries are disabled.
+    EXPECT_FALSE(main.action("s_fyksz")->isEnabled());
+}
+
+TEST_F(MainWindowFixture, GrantsEnableExactlyGrantedAndBuiltEntries) {
+    main.applyGrants({"s_fyksz", "s_spsz"});
+    EXPECT_TRUE(main.action("s_fyksz")->isEnabled());
+    EXPECT_FALSE(main.action("s_spsz")->isEnabled()); // granted, but its window does not exist yet
+    EXPECT_FALSE(main.action("s_qtsz")->isEnabled());
+    EXPECT_TRUE(main.action("N9")->isEnabled()); // help is never governed
+    main.applyGrants({});
+    EXPECT_FALSE(main.action("s_fyksz")->isEnabled());
+}
+
+TEST_F(MainWindowFixture, NavigatorRefusesWithoutGrant) {
+    main.applyGrants({});
+    EXPECT_EQ(main.navigate("s_fyksz"), nullptr);
+    EXPECT_EQ(w.prompt.last(), "您没有此操作权限");
+    EXPECT_EQ(built, 0);
+    // The window-opening rule checks the grant too, not only the menu.
+    EXPECT_EQ(main.openWindow("s_fyksz"), nullptr);
+    EXPECT_EQ(built, 0);
+}
+
+TEST_F(MainWindowFixture, OpeningClosesOthersAndBuildsAFreshWindow) {
+    main.applyGrants({"s_fyksz", "s_qtsz"});
+    QWidget* first = main.openWindow("s_fyksz");
+    ASSERT_NE(first, nullptr);
+    QCoreApplication::processEvents();
+    QWidget* second = main.openWindow("s_fyksz");
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(built, 2);
+    EXPECT_EQ(main.openWindows().size(), 1);
+    QWidget* params = main.navigate("s_qtsz");
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_NE(params, nullptr);
+    EXPECT_EQ(main.openWindows(), QList<QWidget*>({params}));
+    EXPECT_EQ(params->objectName(), "TFormqtcs");
+    (void)second;
+}
+
+TEST_F(MainWindowFixture, ReturnClosesTheFrameToo) {
+    main.applyGrants({"s_qtsz"});
+    auto* params = qobject_cast<ChildWindow*>(main.openWindow("s_qtsz"));
+    ASSERT_NE(params, nullptr);
+    params->closeWindow();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(main.mdiArea()->subWindowList().isEmpty());
+}
+
+TEST_F(MainWindowFixture, NavigatorButtonsInOrder) {
+    QStringList captions;
+    for (const auto& b : navigatorButtons()) captions << b.caption;
+    EXPECT_EQ(captions.size(), 12);
+    EXPECT_EQ(captions.last(), "提醒信息查询");
+    EXPECT_NE(main.navigatorButton("会员卡设置"), nullptr);
+}
+
+TEST_F(MainWindowFixture, RefusedLogInClosesAndAcceptedRunsReminders) {
+    int reminders = 0;
+    main.setReminderCheck([&] { ++reminders; });
+    main.setLoginHandler([] { return true; });
+    main.show();
+    EXPECT_TRUE(main.runLogin());
+    EXPECT_EQ(reminders, 1);
+    bool shutdown = false;
+    main.setShutdownHook([&] { shutdown = true; });
+    main.setLoginHandler([] { return false; });
+    EXPECT_FALSE(main.runLogin());
+    EXPECT_TRUE(shutdown);
+    EXPECT_FALSE(main.isVisible());
+}
+
+TEST_F(MainWindowFixture, StatusLineShowsOperatorAndLogInDate) {
+    main.setOperatorStatus("007", QDate(2024, 3, 5));
+    EXPECT_EQ(main.statusText(0), "当前操作员：");
+    EXPECT_EQ(main.statusText(1), "007");
+    EXPECT_EQ(main.statusText(2), "日期：");
+    EXPECT_EQ(main.statusText(3), "2024-03-05");
+}

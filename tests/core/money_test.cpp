@@ -1,0 +1,86 @@
+#include "core/money.h"
+
+#include <gtest/gtest.h>
+
+struct CapitalCase {
+    const char* input;
+    const char* expected;
+};
+
+class CapitalAmountTest : public ::testing::TestWithParam<CapitalCase> {};
+
+TEST_P(CapitalAmountTest, Writes) {
+    EXPECT_EQ(capitalAmount(QString::fromLatin1(GetParam().input)), QString::fromUtf8(GetParam().expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Amounts, CapitalAmountTest,
+    ::testing::Values(CapitalCase{"1234.56", "壹仟贰佰叁拾肆元伍角陆分"}, CapitalCase{"100", "壹佰元整"},
+                      CapitalCase{"10005", "壹万零伍元整"}, CapitalCase{"100500", "壹拾万零伍佰元整"},
+                      CapitalCase{"105.5", "壹佰零伍元伍角整"}, CapitalCase{"100.05", "壹佰元零伍分"},
+                      CapitalCase{"0.5", "元伍角整"}, CapitalCase{"120000000", "壹亿贰仟万元整"},
+                      CapitalCase{"0", "元整"}, CapitalCase{"0.05", "元零伍分"},
+                      CapitalCase{"100010000", "壹亿零壹万元整"},
+                      // Beyond the original nine digits, the sections carry on.
+                      CapitalCase{"1000000000", "壹拾亿元整"}, CapitalCase{"1200000000", "壹拾贰亿元整"},
+                      CapitalCase{"1000050000", "壹拾亿零伍万元整"},
+                      // Negative amounts (reversals) and leading zeros.
+                      CapitalCase{"-1500", "负壹仟伍佰元整"}, CapitalCase{"00100", "壹佰元整"}));
+
+TEST(CapitalAmount, FromDoubleUsesShortestText) {
+    EXPECT_EQ(capitalAmount(1500.0), QString("壹仟伍佰元整"));
+    EXPECT_EQ(capitalAmount(1e9), QString("壹拾亿元整"));
+}
+
+struct RoundCase {
+    double value;
+    int places;
+    double expected;
+};
+
+class RoundToPlacesTest : public ::testing::TestWithParam<RoundCase> {};
+
+TEST_P(RoundToPlacesTest, HalvesGoToEven) {
+    EXPECT_DOUBLE_EQ(roundToPlaces(GetParam().value, GetParam().places), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RoundToPlacesTest,
+                         ::testing::Values(RoundCase{2.5, 0, 2}, RoundCase{3.5, 0, 4}, RoundCase{-2.5, 0, -2},
+                                           RoundCase{0.125, 2, 0.12}, RoundCase{0.375, 2, 0.38},
+                                           RoundCase{1.2345, 3, 1.234}, RoundCase{2.6, 0, 3},
+                                           RoundCase{12.344, 2, 12.34}, RoundCase{7, 2, 7}));
+
+TEST(Money, ShortestAndTwoDecimals) {
+    EXPECT_EQ(shortestText(1200), "1200");
+    EXPECT_EQ(shortestText(0.5), "0.5");
+    EXPECT_EQ(shortestText(1.25), "1.25");
+    EXPECT_EQ(shortestText(-0.0), "0");
+    EXPECT_EQ(shortestText(1e9), "1000000000");
+    EXPECT_EQ(shortestText(0.1 + 0.2), "0.30000000000000004");
+    EXPECT_EQ(twoDecimals(1200), "1200.00");
+    EXPECT_EQ(twoDecimals(0.1 + 0.2), "0.30");
+    EXPECT_EQ(twoDecimals(-0.001), "0.00");
+}
+
+TEST(Money, ComparesToTheCent) {
+    // A balance built from many small amounts still equals the amount due.
+    double balance = 0;
+    for (int i = 0; i < 10; ++i) balance += 0.1;
+    EXPECT_NE(balance, 1.0);
+    EXPECT_TRUE(moneyEqual(balance, 1.0));
+    EXPECT_FALSE(moneyLess(balance, 1.0));
+    EXPECT_TRUE(moneyLess(0.99, 1.0));
+    EXPECT_TRUE(moneyGreater(1.01, 1.0));
+    EXPECT_TRUE(moneyIsZero(1e-9));
+}
+
+TEST(Money, ParseNumberRefusesWhatTheKeyFilterLetsThrough) {
+    double v = 0;
+    EXPECT_TRUE(parseNumber("1.2", &v));
+    EXPECT_DOUBLE_EQ(v, 1.2);
+    EXPECT_TRUE(parseNumber(" 15 ", &v));
+    EXPECT_FALSE(parseNumber("1.2.3", &v));
+    EXPECT_FALSE(parseNumber("", &v));
+    EXPECT_FALSE(parseNumber(".", &v));
+    EXPECT_FALSE(parseNumber("inf", &v));
+}

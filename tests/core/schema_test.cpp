@@ -1,0 +1,154 @@
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include "core/schema.h"
+#include "core/store.h"
+
+#include "support/test_world.h"
+
+#include <QFile>
+#include <QSqlRecord>
+#include <gtest/gtest.h>
+
+namespace {
+
+QStringList columnsOf(Database& db, const QString& table) {
+    QStringList out;
+    const QSqlRecord rec = db.handle().record(table);
+    for (int i = 0; i < rec.count(); ++i) out << rec.fieldName(i);
+    if (out.isEmpty()) {
+        // Temporary tables are not listed by the driver's record(); ask SQLite itself.
+        for (const Row& r : db.rows("select name from pragma_table_info(:t)", {{":t", table}}))
+            out << r.value("name").toString();
+    }
+    return out;
+}
+
+} // namespace
+
+TEST(Schema, EveryTableAndColumnAfterFirstStart) {
+    TestWorld w;
+    const QMap<QString, QStringList> expected = {
+        {"fy_khkhb", {"iid", "fykh", "fyxm", "pyzjh", "fymm", "fydj", "fyzk", "yhfs", "yhfssm", "ckje", "kxhje", "fyjf",
+                      "fyzjf", "ljxhje", "bcyjedh", "ycs", "yxrq", "sfky", "Sfzzsj", "bzsm", "cphm", "csrq", "dwzy",
+                      "lxdh", "email", "ppxh", "lxdz", "qtxx", "xslc", "clys", "drq", "sj"}},
+        {"fy_gsb", {"fykh", "fyxm", "gsbz", "gsrq"}},
+        {"fy_hkb", {"fykh", "xfykh", "fyxm", "yckje", "ykxhje", "yljxhje", "yfyjf", "hkrq"}},
+        {"fy_tkb", {"fykh", "fyxm", "tkje", "tkrq", "czy"}},
+        {"fy_fydqtsxmb", {"iid", "fykh", "fyxm", "pyzjh", "sjmc", "dqrq", "bzsm", "sfcl"}},
+        {"fy_tsb", {"iid", "sjmc"}},
+        {"fy_czb", {"iid", "jylsh", "fykh", "fyxm", "pyzjh", "yhfs", "yhfssm", "fydj", "jfrq", "ckje", "kxhje", "czy",
+                    "bzsm", "jfsj", "ckbz", "fkfs", "yye", "xye", "cphm", "ppxh"}},
+        {"fy_sffsb", {"iid", "jylsh", "fykh", "fyxm", "sffs", "sfje", "xsje", "czkxhje", "xykxhje", "djjxhje", "czy",
+                      "drq", "sj", "bz"}},
+        {"fy_xhhzb", {"iid", "pzhm", "fykh", "fyxm", "fydj", "yhfs", "cphm", "ppxh", "ysje", "ssje", "fkfs", "xsje",
+                      "ckje", "xykje", "djjfkje", "sdjf", "xhcs", "yye", "xye", "drq", "sj", "bzsm", "czy"}},
+        {"fy_zdzjeb", {"fykh", "fyxm", "fydj", "yhfs", "ljxhje", "zhje", "yxje", "drq"}},
+        {"fy_phb", {"fykh", "fyxm", "cphm", "yhfs", "fydj", "zsl", "zxhcs", "zhjje"}},
+        {"fy_dhspszb", {"iid", "spbh", "spmc", "pyzjh", "dhjf", "kcsl"}},
+        {"fy_splbszb", {"iid", "lbmc"}},
+        {"fy_spmcszb", {"iid", "sslb", "spmc", "pyzjh", "spdw", "xsdj", "jhdj", "spsl", "zzdz", "tcfs", "tcl", "tcje",
+                        "sfcyjf", "sfcykc", "bzsm", "spbh"}},
+        {"fy_jhb", {"spbh", "spmc", "sslb", "pyzjh", "dw", "jhdj", "xsdj", "jhsl", "jhje", "jhrq", "czy", "bz"}},
+        {"fy_spxhhtsb", {"iid", "spmc", "tsjg"}},
+        {"fy_tcb", {"tcmc", "fwxm", "kycs", "jfje"}},
+        {"fy_zzszb", {"iid", "jbmc", "fwzk", "cpzk", "jfstart", "jfend"}},
+        {"fy_yhfsszb", {"iid", "yhmc", "yhzl", "ckyhl", "ljxhje", "zhje", "yhsm"}},
+        {"fy_ygb", {"iid", "ygxm", "pyzjh", "lxdh", "lxdz", "bzsm"}},
+        {"userk", {"dm", "loginuser", "pd", "grant1", "userid", "yfjejx"}},
+        {"fcd", {"ownerename", "ownercname"}},
+        {"scd", {"ownerename", "funcename", "funccname"}},
+        {"yhqxb", {"loginuser", "funcename", "funccname"}},
+        {"yhczrz", {"yhid", "yhmc", "sbsj", "xbsj", "drq"}},
+        {"x_yyb", {"iid", "djh", "khkh", "khmc", "tell", "addr", "yysj", "drq", "jsbh", "jsxm", "czy", "sfjs"}},
+        {"fy_qtcsb", {"dleft", "dyfs", "strgsmc", "strgsdz", "strgsdh", "strqtxx", "dyetx", "dxhjezjf", "strkz"}},
+    };
+    for (auto it = expected.begin(); it != expected.end(); ++it) {
+        EXPECT_EQ(columnsOf(w.db, it.key()), it.value()) << it.key().toStdString();
+    }
+}
+
+// Copies from a working list to its permanent twin take every column in order.
+TEST(Schema, CopiedPairsHaveIdenticalColumns) {
+    TestWorld w;
+    const QList<QPair<QString, QString>> pairs = {
+        {"fy_xhmxlsb", "fy_xhmxb"}, {"fy_jfdhlsb", "fy_jfdhb"}, {"fy_csxhxmb", "fy_csxhxmb_bak"}};
+    for (const auto& p : pairs) {
+        const QStringList a = columnsOf(w.db, p.first);
+        ASSERT_FALSE(a.isEmpty()) << p.first.toStdString();
+        EXPECT_EQ(a, columnsOf(w.db, p.second)) << p.first.toStdString();
+    }
+    EXPECT_EQ(columnsOf(w.db, "fy_csxhxmb"), QStringList({"iid", "jylsh", "fykh", "fyxm", "fwmc", "pyzjh", "sslb",
+                                                          "kycs", "bcjf", "jfrq"}));
+    EXPECT_EQ(columnsOf(w.db, "fy_xhmxb").size(), 30);
+}
+
+TEST(Schema, SystemRowsSeeded) {
+    TestWorld w;
+    EXPECT_EQ(w.scalar("select fydj from fy_khkhb where fykh='0000'").toString(), "无卡客户");
+    EXPECT_EQ(w.scalar("select gsbz from fy_gsb where fykh='0000'").toString(), "否");
+    EXPECT_EQ(w.scalar("select ycs from fy_khkhb where fykh='0000'").toDouble(), 0);
+    EXPECT_EQ(w.count("fy_zzszb", "jbmc='无卡客户'"), 1);
+    EXPECT_EQ(w.count("fy_yhfsszb", "yhmc='无优惠'"), 1);
+    EXPECT_EQ(w.count("fy_splbszb", "lbmc in ('服务类','产品类')"), 2);
+    EXPECT_EQ(w.count("fy_qtcsb"), 1);
+    EXPECT_EQ(w.scalar("select userid from userk where dm='admin'").toString(), "001");
+    // The catalogue names the menu's component names.
+    EXPECT_EQ(w.count("fcd"), 6);
+    EXPECT_EQ(w.count("scd", "funcename='s_fyksz' and ownerename='m_jcsjgl'"), 1);
+    EXPECT_EQ(w.count("scd", "funcename='s_czyrzcx'"), 1);
+    EXPECT_EQ(w.count("yhqxb", "loginuser='admin'"), w.count("fcd") + w.count("scd"));
+    // No clear-text factory password anywhere.
+    EXPECT_NE(w.scalar("select pd from userk where dm='admin'").toString(), QString(kTestAdminPassword));
+    EXPECT_EQ(w.count("fy_khkhb"), 1); // no demo rows unless asked
+}
+
+TEST(Schema, DemoDataGivesEveryScreenSomethingToShow) {
+    TestWorld w(true);
+    EXPECT_GE(w.count("fy_zzszb"), 3);
+    EXPECT_GE(w.count("fy_spmcszb"), 12);
+    EXPECT_GE(w.count("fy_ygb"), 3);
+    EXPECT_GE(w.count("fy_khkhb"), 4);
+    EXPECT_EQ(w.count("fy_gsb"), w.count("fy_khkhb"));
+    EXPECT_EQ(w.count("fy_czb"), w.count("fy_sffsb"));
+}
+
+TEST(Schema, MigrateIsSafeToRunAgain) {
+    TestWorld w;
+    schema::migrate(w.db);
+    EXPECT_EQ(schema::version(w.db), schema::kCurrentVersion);
+    EXPECT_EQ(w.count("fy_khkhb"), 1);
+}
+
+TEST(Store, ReopeningKeepsDataAndDoesNotSeedAgain) {
+    TestWorld w;
+    w.db.exec("insert into fy_ygb(ygxm) values('甲')");
+    w.db.close();
+    QString error;
+    ASSERT_TRUE(openStore(w.db, w.home(), w.settings, w.clock, &error)) << error.toStdString();
+    EXPECT_EQ(w.count("fy_ygb"), 1);
+    EXPECT_EQ(w.count("userk"), 1);
+}
+
+TEST(Store, FileAndFolderAreTheOwnersOnly) {
+    TestWorld w;
+    const QString file = storeFilePath(w.home());
+    EXPECT_EQ(QFile::permissions(file) & (QFileDevice::ReadGroup | QFileDevice::ReadOther), 0);
+    EXPECT_EQ(QFile::permissions(QFileInfo(file).path()) & (QFileDevice::ReadOther | QFileDevice::ExeOther), 0);
+}
+
+TEST(Store, UnreadableDatabaseFailsToOpen) {
+    QTemporaryDir dir;
+    QDir(dir.path()).mkpath("dat");
+    QFile f(storeFilePath(dir.path()));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray(4096, 'x')); // not a database
+    f.close();
+    Settings s;
+    FixedClock clock(QDateTime::currentDateTime());
+    Database db("broken");
+    QString error;
+    EXPECT_FALSE(openStore(db, dir.path(), s, clock, &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_FALSE(db.isOpen());
+}
