@@ -61,9 +61,10 @@ bool Database::open(const Options& options, QString* error) {
     }
     try {
         if (dialect_.kind() == Dialect::Sqlite) {
-            exec("PRAGMA foreign_keys = OFF");
-            exec("PRAGMA journal_mode = WAL");
-            exec("PRAGMA synchronous = NORMAL");
+            // A rollback journal with full syncs: a confirmed payment survives a power cut, and the
+            // database stays one file that a plain copy backs up.
+            exec("PRAGMA journal_mode = DELETE");
+            exec("PRAGMA synchronous = FULL");
         }
     } catch (const DbError& e) {
         if (error) *error = e.message();

@@ -1,3 +1,4 @@
+#include <ostream>
 #include "core/money.h"
 
 #include <gtest/gtest.h>
@@ -6,6 +7,8 @@ struct CapitalCase {
     const char* input;
     const char* expected;
 };
+
+std::ostream& operator<<(std::ostream& os, const CapitalCase& c) { return os << c.input; }
 
 class CapitalAmountTest : public ::testing::TestWithParam<CapitalCase> {};
 
@@ -37,6 +40,8 @@ struct RoundCase {
     int places;
     double expected;
 };
+
+std::ostream& operator<<(std::ostream& os, const RoundCase& c) { return os << c.value << "@" << c.places; }
 
 class RoundToPlacesTest : public ::testing::TestWithParam<RoundCase> {};
 

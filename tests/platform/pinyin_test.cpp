@@ -1,3 +1,4 @@
+#include <ostream>
 #include "platform/pinyin.h"
 
 #include <gtest/gtest.h>
@@ -6,6 +7,8 @@ struct PinyinCase {
     const char* input;
     const char* expected;
 };
+
+std::ostream& operator<<(std::ostream& os, const PinyinCase& c) { return os << c.input; }
 
 class PinyinTest : public ::testing::TestWithParam<PinyinCase> {};
 
