@@ -1,0 +1,20 @@
+#include "basicdata/ops_support.h"
+
+#include "core/money.h"
+
+namespace basicdata {
+
+std::optional<Refusal> readNumber(const QString& text, const QString& caption, const QString& field, double* out) {
+    if (parseNumber(text.trimmed(), out)) return std::nullopt;
+    return Refusal{caption + tr("不是有效的数字！"), field, {}};
+}
+
+QList<Row> readRows(Database& db, const QString& sql, const Params& params) {
+    try {
+        return db.rows(sql, params);
+    } catch (const DbError&) {
+        return {};
+    }
+}
+
+} // namespace basicdata
