@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QFont>
 #include <QFontDatabase>
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QPdfWriter>
 
@@ -16,6 +17,7 @@ constexpr double kLineSpacing = 1.4;
 constexpr double kDefaultRuleRoomMm = 1.5;
 constexpr double kCellPaddingMm = 0.6;
 constexpr double kRulePenMm = 0.25;
+constexpr double kSmallestScale = 0.6;
 
 QStringList splitLines(const QString& text) {
     QString t = text;
@@ -40,18 +42,18 @@ struct ColumnSpan {
 
 QList<ColumnSpan> columnSpans(const QList<ReportColumn>& columns, double printableWidth) {
     double fixed = 0;
-    int stretching = 0;
+    double weights = 0;
     for (const auto& c : columns) {
         if (c.widthMm > 0)
             fixed += c.widthMm;
         else
-            ++stretching;
+            weights += std::max(0.0, c.stretch);
     }
-    const double share = stretching > 0 ? std::max(0.0, printableWidth - fixed) / stretching : 0;
+    const double share = weights > 0 ? std::max(0.0, printableWidth - fixed) / weights : 0;
     QList<ColumnSpan> spans;
     double x = 0;
     for (const auto& c : columns) {
-        const double w = c.widthMm > 0 ? c.widthMm : share;
+        const double w = c.widthMm > 0 ? c.widthMm : share * std::max(0.0, c.stretch);
         spans.append({x, w, c.align});
         x += w;
     }
@@ -239,6 +241,28 @@ Qt::Alignment qtAlign(ReportAlign align) {
     return Qt::AlignLeft;
 }
 
+// A text wider than its cell is drawn smaller, down to kSmallestScale of its size, so figures stay
+// whole; what still does not fit loses whole characters at its end rather than showing half a glyph.
+QString fitted(const QString& text, QFont& font, const QPaintDevice* device, double width) {
+    auto widest = [&](const QFontMetricsF& metrics, const QStringList& lines) {
+        double w = 0;
+        for (const auto& line : lines)
+            w = std::max(w, metrics.horizontalAdvance(line));
+        return w;
+    };
+    QStringList lines = text.split(QLatin1Char('\n'));
+    const double natural = widest(QFontMetricsF(font, device), lines);
+    if (natural <= width)
+        return text;
+    const int size = font.pixelSize();
+    font.setPixelSize(std::max(1, int(size * std::max(kSmallestScale, width / natural))));
+    const QFontMetricsF metrics(font, device);
+    for (auto& line : lines)
+        while (!line.isEmpty() && metrics.horizontalAdvance(line) > width)
+            line.chop(line.size() > 1 && line.at(line.size() - 1).isLowSurrogate() ? 2 : 1);
+    return lines.join(QLatin1Char('\n'));
+}
+
 QStringList fallbackFamilies() {
     return {QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Source Han Sans SC"),
             QStringLiteral("Microsoft YaHei"),  QStringLiteral("SimSun"),
@@ -387,11 +411,13 @@ void paintReportPage(QPainter& painter, const ReportLayout& layout, int page, do
         font.setFamilies(QStringList{family} + fallbackFamilies());
         font.setPixelSize(std::max(1, qRound(item.style.pointSize * kMmPerPoint * dotsPerMm)));
         font.setBold(item.style.bold);
-        painter.setFont(font);
         QRectF r = item.rectMm;
         if (r.width() > 4 * kCellPaddingMm)
             r.adjust(kCellPaddingMm, 0, -kCellPaddingMm, 0);
-        painter.drawText(px(r), int(qtAlign(item.align) | Qt::AlignVCenter), item.text);
+        const QRectF target = px(r);
+        const QString text = fitted(item.text, font, painter.device(), target.width());
+        painter.setFont(font);
+        painter.drawText(target, int(qtAlign(item.align) | Qt::AlignVCenter), text);
     }
     painter.restore();
 }

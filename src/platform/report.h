@@ -27,8 +27,9 @@ struct ReportStyle {
 
 struct ReportColumn {
     QString caption;
-    double widthMm = 0;  // 0: an equal share of the width the fixed-width columns leave over
+    double widthMm = 0;  // 0: a share of the width the fixed-width columns leave over
     ReportAlign align = ReportAlign::Left;
+    double stretch = 1;  // weight of that share among the columns without a width
 };
 
 // A text placed at a position on a free line.
