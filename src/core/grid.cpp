@@ -1,12 +1,11 @@
 #include "core/grid.h"
 
 #include "core/list_export.h"
+#include "platform/prompt.h"
 #include "platform/workbook_writer.h"
 
 #include <QApplication>
-#include <QDesktopServices>
 #include <QHeaderView>
-#include <QUrl>
 
 void configureGrid(QTableView* view, RowsModel* model) {
     view->setModel(model);
@@ -35,6 +34,6 @@ bool exportGrid(QTableView* view, Services& services, bool skipMarker) {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const bool result = exportList(*model, first, services.prompt, writer, &written, hidden);
     QApplication::restoreOverrideCursor();
-    if (!written.isEmpty()) QDesktopServices::openUrl(QUrl::fromLocalFile(written));
+    if (!written.isEmpty()) services.prompt.openFile(written);
     return result;
 }

@@ -6,7 +6,6 @@
 
 #include <QAction>
 #include <QCloseEvent>
-#include <QDesktopServices>
 #include <QDir>
 #include <QDockWidget>
 #include <QFile>
@@ -16,7 +15,6 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QStatusBar>
-#include <QUrl>
 #include <QVBoxLayout>
 
 MainWindow::MainWindow(Services& services, const QString& home, QWidget* parent)
@@ -234,7 +232,22 @@ void MainWindow::runReminderCheck() {
 void MainWindow::openHelpFolder() {
     const QString folder = QDir(home_).filePath(QStringLiteral("帮助说明"));
     QDir().mkpath(folder);
-    QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+    // A new shop's help folder starts with a short guide rather than empty.
+    const QString guide = QDir(folder).filePath(QStringLiteral("使用说明.txt"));
+    if (QDir(folder).isEmpty()) {
+        QFile f(guide);
+        if (f.open(QIODevice::WriteOnly | QIODevice::Text)) {
+            f.write(tr("沐岚美容会员管理系统 使用说明\n\n"
+                       "1. 基础数据管理：先设置会员卡级别、优惠方式、商品和服务、员工与套餐。\n"
+                       "2. 会员管理：办理会员卡、充值、续次、挂失、补卡和退卡。\n"
+                       "3. 会员消费：输入卡号、姓名拼音或手机号，录入消费项目后收费。\n"
+                       "4. 会员查询统计：按会员、商品、员工、操作员和日期查询与打印。\n"
+                       "5. 交班管理：交班统计本班收款，开始交班由下一位操作员登录。\n"
+                       "6. 系统维护：定期备份数据。\n")
+                        .toUtf8());
+        }
+    }
+    services_.prompt.openFile(folder);
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

@@ -1,6 +1,8 @@
 #include "platform/message_box_prompt.h"
 
 #include <QApplication>
+#include <QDesktopServices>
+#include <QUrl>
 #include <QFileDialog>
 #include <QMessageBox>
 
@@ -39,3 +41,5 @@ QString MessageBoxPrompt::saveFileName(const QString& caption, const QString& fi
 QString MessageBoxPrompt::folderName(const QString& caption) {
     return QFileDialog::getExistingDirectory(activeParent(), caption);
 }
+
+void MessageBoxPrompt::openFile(const QString& path) { QDesktopServices::openUrl(QUrl::fromLocalFile(path)); }

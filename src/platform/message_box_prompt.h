@@ -13,6 +13,7 @@ public:
     bool ask(const QString& text, const QString& caption) override;
     QString saveFileName(const QString& caption, const QString& filter) override;
     QString folderName(const QString& caption) override;
+    void openFile(const QString& path) override;
 
 private:
     QWidget* activeParent() const;

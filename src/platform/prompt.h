@@ -17,6 +17,9 @@ public:
     virtual QString saveFileName(const QString& caption, const QString& filter) = 0;
     // Folder dialog; an empty result means cancelled.
     virtual QString folderName(const QString& caption) { Q_UNUSED(caption); return {}; }
+    // Shows a written file or a folder in the desktop's own program (a workbook after an export,
+    // the help folder).
+    virtual void openFile(const QString& path) { Q_UNUSED(path); }
 
     void info(const QString& text, const QString& caption = {}) { message(text, caption, Kind::Information); }
     void warn(const QString& text, const QString& caption = {}) { message(text, caption, Kind::Warning); }
@@ -48,6 +51,8 @@ public:
         return files.isEmpty() ? QString() : files.takeFirst();
     }
 
+    void openFile(const QString& path) override { opened << path; }
+
     QStringList texts() const {
         QStringList out;
         for (const auto& s : shown) out << s.text;
@@ -60,4 +65,5 @@ public:
     QList<Shown> shown;
     QList<bool> answers;
     QStringList files;
+    QStringList opened;
 };

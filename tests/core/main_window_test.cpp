@@ -6,6 +6,8 @@
 #include "support/test_world.h"
 
 #include <QAction>
+#include <QDir>
+#include <QFile>
 #include <QCoreApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -124,4 +126,11 @@ TEST_F(MainWindowFixture, StatusLineShowsOperatorAndLogInDate) {
     EXPECT_EQ(main.statusText(1), "007");
     EXPECT_EQ(main.statusText(2), "日期：");
     EXPECT_EQ(main.statusText(3), "2024-03-05");
+}
+
+TEST_F(MainWindowFixture, HelpOpensTheHelpFolderWithAGuide) {
+    main.action("N9")->trigger();
+    const QString folder = QDir(w.home()).filePath("帮助说明");
+    EXPECT_EQ(w.prompt.opened, QStringList({folder}));
+    EXPECT_TRUE(QFile::exists(QDir(folder).filePath("使用说明.txt")));
 }
