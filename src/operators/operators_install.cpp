@@ -1,25 +1,32 @@
 #include "operators/operators_install.h"
 
 #include "core/main_window.h"
-#include "core/menu_catalogue.h"
-#include "core/services.h"
 #include "core/session.h"
-#include "platform/clock.h"
+#include "operators/grant_ops.h"
+#include "operators/grant_window.h"
+#include "operators/log_window.h"
+#include "operators/login_dialog.h"
+#include "operators/user_window.h"
+#include "platform/database.h"
 
-#include <QSet>
+bool runLoginDialog(MainWindow& main, const std::function<void(Tloginfm&)>& run) {
+    Services& s = main.services();
+    Tloginfm dialog(s, &main);
+    if (run) {
+        run(dialog);
+    } else {
+        dialog.exec();
+    }
+    if (!dialog.accepted()) return false;
+    main.applyGrants(grantedFunctions(s.db, s.session.operatorCode));
+    main.setOperatorStatus(s.session.operatorCode, s.session.lastLoginDate);
+    return true;
+}
 
 void installOperators(MainWindow& main) {
-    // Until the log-in dialog exists every start runs as the super user with every function.
-    main.setLoginHandler([&main] {
-        Services& s = main.services();
-        QSet<QString> all;
-        for (const auto& m : menuCatalogue())
-            for (const auto& e : m.entries)
-                if (!e.name.isEmpty()) all << e.name;
-        s.session.loginAccepted = true;
-        s.session.lastLoginDate = s.clock.today();
-        main.applyGrants(all);
-        main.setOperatorStatus(s.session.operatorCode, s.session.lastLoginDate);
-        return true;
-    });
+    main.setLoginHandler([&main] { return runLoginDialog(main); });
+    main.registerAction("s_fygsqx", [&main] { main.startLoginTimer(); });
+    main.registerWindow("s_xzczy", [](MainWindow& m) { return new Tuserfm(m.services()); });
+    main.registerWindow("s_czysqgl", [](MainWindow& m) { return new Tyhsqglfm(m.services()); });
+    main.registerWindow("s_czyrzcx", [](MainWindow& m) { return new TFormrzcx(m.services()); });
 }
