@@ -20,13 +20,18 @@ FieldDialog::FieldDialog(Services& services, const QString& objectName, const QS
     layout_->addLayout(form_);
 }
 
-QLineEdit* FieldDialog::addLine(const QString& name, const QString& caption, std::optional<KeyFilter> filter,
-                                const QString& hint, const QString& hintColour) {
+QLineEdit* FieldDialog::makeLine(const QString& name, std::optional<KeyFilter> filter) {
     auto* e = new QLineEdit(this);
     e->setObjectName(name);
     if (filter) installKeyFilter(e, *filter);
     fields_.insert(name, e);
     connect(e, &QLineEdit::returnPressed, this, [this, name] { enterFrom(name); });
+    return e;
+}
+
+QLineEdit* FieldDialog::addLine(const QString& name, const QString& caption, std::optional<KeyFilter> filter,
+                                const QString& hint, const QString& hintColour) {
+    QLineEdit* e = makeLine(name, filter);
     if (hint.isEmpty()) {
         form_->addRow(caption, e);
     } else {

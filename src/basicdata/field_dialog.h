@@ -45,8 +45,10 @@ protected:
     QLabel* addNote(const QString& text, const QString& colour = "blue");
     // Adds the buttons; call last. Enter moves along `order` and saves in its last field.
     void finishForm(const QStringList& order, const QString& saveText = tr("保存"), const QString& backText = tr("返回"));
+    // A registered field that the subclass places itself (panels that show and hide).
+    QLineEdit* makeLine(const QString& name, std::optional<KeyFilter> filter = {});
     // Moves the focus along the order; Enter in the last field saves.
-    void enterFrom(const QString& name);
+    virtual void enterFrom(const QString& name);
     void setEnterOrder(const QStringList& order) { order_ = order; }
 
     void clearFields(const QStringList& keep = {});

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QStringList>
+
+#include "basicdata/ops_support.h"
+
+// Employees (fy_ygb), kept by name; consumption lines and appointments store the name.
+struct EmployeeRequest {
+    QString ygxm, lxdh, lxdz, bzsm, pyzjh;
+};
+
+QList<Row> employeeRows(Database& db);
+// The names every "服务员工" choice list offers, in name order.
+QStringList employeeNames(Database& db);
+EmployeeRequest employeeForEdit(const Row& row);
+// Updates the contact details of that name ("修改成功！"; the stored pinyin code stays) or
+// inserts a new employee, with the pinyin initials of the name when the code is empty.
+Outcome<Saved> saveEmployee(Database& db, const EmployeeRequest& request);
+QString deleteRowQuestion();
+Outcome<Done> deleteEmployee(Database& db, const QString& ygxm);
