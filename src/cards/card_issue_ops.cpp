@@ -1,0 +1,258 @@
+#include "cards/card_issue_ops.h"
+
+#include <QCoreApplication>
+
+#include "core/money.h"
+#include "core/serials.h"
+#include "core/session.h"
+#include "platform/clock.h"
+#include "platform/database.h"
+#include "platform/password_hash.h"
+#include "platform/pinyin.h"
+
+namespace {
+
+QString tr(const char* text) { return QCoreApplication::translate("CardIssue", text); }
+
+double sumOf(Database& db, const QString& sql) {
+    const QVariant v = db.scalar(sql);
+    return v.isNull() ? 0 : v.toDouble();
+}
+
+bool levelExists(Database& db, const QString& level) {
+    return db.scalar("select count(*) as expr1001 from fy_zzszb where jbmc= :jbmc ", {{":jbmc", level}}).toInt() > 0;
+}
+
+bool cardExists(Database& db, const QString& fykh) {
+    return db.scalar("select count(*) as expr1001 from fy_khkhb where fykh= :fykh ", {{":fykh", fykh}}).toInt() > 0;
+}
+
+QString notANumber(const QString& caption, const QString& text) {
+    return tr("%1不是有效的数字：%2").arg(caption, text);
+}
+
+QString notADate(const QString& caption, const QString& text) {
+    return tr("%1不是有效的日期：%2").arg(caption, text);
+}
+
+std::optional<Refusal> firstChecks(const MemberFields& f) {
+    using namespace member_field;
+    if (f.fykh.isEmpty()) return Refusal{tr("会员卡号不能为空！"), kCard, {}};
+    if (f.fydj.isEmpty()) return Refusal{tr("会员等级不能为空！"), kLevel, {}};
+    // The message names both fields although it is shown for a mismatch; two empty entries agree.
+    if (f.password != f.confirmation) return Refusal{tr("会员密码和确认密码不能为空！"), kPassword, {}};
+    if (f.ckje.isEmpty()) return Refusal{tr("储值金额不能为空！"), kDeposit, {}};
+    if (f.kxhje.isEmpty()) return Refusal{tr("可消费金额不能为空！"), kSpendable, {}};
+    return std::nullopt;
+}
+
+} // namespace
+
+Outcome<CheckedCardIssue> checkCardIssue(Services& services, const MemberFields& f) {
+    using namespace member_field;
+    Database& db = services.db;
+    if (const auto refusal = firstChecks(f)) return *refusal;
+
+    CheckedCardIssue c;
+    try {
+        if (!levelExists(db, f.fydj)) return Outcome<CheckedCardIssue>::refuse(tr("会员等级不能为空！"), kLevel);
+        c.countTotal = sumOf(db, "select sum(kycs) as expr1001 from fy_csxhxmb ");
+        if (cardExists(db, f.fykh)) return Outcome<CheckedCardIssue>::refuse(tr("存在相同会员卡号不能保存！"), kCard);
+        c.countAmount = sumOf(db, "select sum(bcjf) as expr1001 from fy_csxhxmb ");
+        c.discount = db.scalar("select fwzk from fy_zzszb where jbmc= :jbmc ", {{":jbmc", f.fydj}}).toDouble();
+        c.schemeNote = schemeNote(db, f.yhfs);
+    } catch (const DbError& e) {
+        return Outcome<CheckedCardIssue>::refuse(e.message());
+    }
+
+    // Everything the card row needs is converted now, before any money is taken.
+    if (!parseNumber(f.ckje, &c.deposit))
+        return Outcome<CheckedCardIssue>::refuse(notANumber(tr("储值金额"), f.ckje), kDeposit);
+    if (!parseNumber(f.kxhje, &c.spendable))
+        return Outcome<CheckedCardIssue>::refuse(notANumber(tr("可消费金额"), f.kxhje), kSpendable);
+    if (!f.fyjf.isEmpty() && !parseNumber(f.fyjf, &c.points))
+        return Outcome<CheckedCardIssue>::refuse(notANumber(tr("会员积分"), f.fyjf), kPoints);
+    if (f.hasValidity) {
+        c.validUntil = QDate::fromString(f.yxrq.trimmed(), "yyyy-MM-dd");
+        if (!c.validUntil.isValid())
+            return Outcome<CheckedCardIssue>::refuse(notADate(tr("有效日期"), f.yxrq), kValidity);
+    }
+    c.joined = QDate::fromString(f.drq.trimmed(), "yyyy-MM-dd");
+    if (!c.joined.isValid()) return Outcome<CheckedCardIssue>::refuse(notADate(tr("加入日期"), f.drq), kJoinDate);
+    return c;
+}
+
+QString cardIssueRemark(const Payment& payment, double countAmount) {
+    const QString due = payment.mode == PaymentMode::Combined ? shortestText(payment.due) : payment.dueText;
+    QString remark = tr("办卡充值") + due + tr("元");
+    if (!moneyIsZero(countAmount)) {
+        const bool cashLike = payment.mode == PaymentMode::Cash || payment.mode == PaymentMode::WechatAlipay;
+        remark += (cashLike ? tr("包括次数充值") : tr("消费收费")) + shortestText(countAmount) + tr("元");
+    }
+    return remark;
+}
+
+Outcome<CardIssueResult> issueCard(Services& services, const MemberFields& f, const Payment& given) {
+    const Outcome<CheckedCardIssue> checked = checkCardIssue(services, f);
+    if (!checked) return checked.refusal();
+    const CheckedCardIssue& c = checked.value();
+    Database& db = services.db;
+    const QDateTime now = services.clock.now();
+    const QDate today = now.date();
+    const QString czy = services.session.operatorCode;
+
+    // A card does not exist yet, so nothing of this payment can come from a stored value.
+    Payment payment = given;
+    payment.storedPart = 0;
+
+    try {
+        Transaction tx(db);
+        const QString serial = nextSerial(db, SerialKind::CardIssue, services.session.operatorNumber, today);
+        insertPaymentRecord(db, {serial, f.fykh, f.fyxm, czy, now, tr("充值")}, payment);
+
+        const double countTotal = sumOf(db, "select sum(kycs) as expr1001 from fy_csxhxmb ");
+        const double countAmount = sumOf(db, "select sum(bcjf) as expr1001 from fy_csxhxmb ");
+        // The pending list belongs to the card on screen: its rows go to the card being issued,
+        // whatever card number was typed when each row was added.
+        db.exec("insert into fy_csxhxmb_bak(jylsh,fykh,fyxm,fwmc,pyzjh,sslb,kycs,bcjf,jfrq) "
+                "select jylsh, :fykh, :fyxm, fwmc,pyzjh,sslb,kycs,bcjf,jfrq from fy_csxhxmb order by iid",
+                {{":fykh", f.fykh}, {":fyxm", f.fyxm}});
+
+        db.exec("insert into fy_czb(jylsh,fykh,fyxm,pyzjh,yhfs,yhfssm,fydj,jfrq,ckje,kxhje,czy,bzsm,jfsj,ckbz,fkfs,"
+                "yye,xye,cphm,ppxh) values(:jylsh,:fykh,:fyxm,:pyzjh,:yhfs,:yhfssm,:fydj,:jfrq,:ckje,:kxhje,:czy,"
+                ":bzsm,:jfsj,:ckbz,:fkfs,:yye,:xye,:cphm,:ppxh)",
+                {{":jylsh", serial},
+                 {":fykh", f.fykh},
+                 {":fyxm", f.fyxm},
+                 {":pyzjh", pinyinInitials(f.fyxm)},
+                 {":yhfs", f.yhfs},
+                 {":yhfssm", c.schemeNote},
+                 {":fydj", f.fydj},
+                 {":jfrq", today},
+                 {":ckje", payment.due},
+                 {":kxhje", c.spendable},
+                 {":czy", czy},
+                 {":bzsm", cardIssueRemark(payment, countAmount)},
+                 {":jfsj", now},
+                 {":ckbz", tr("办卡充值")},
+                 {":fkfs", payment.modeName()},
+                 {":yye", 0.0},
+                 {":xye", payment.due},
+                 {":cphm", f.cphm},
+                 {":ppxh", f.ppxh}});
+
+        db.exec("insert into fy_khkhb(fykh,fyxm,pyzjh,fymm,fydj,fyzk,yhfs,yhfssm,ckje,kxhje,fyjf,yxrq,sfky,Sfzzsj,"
+                "bzsm,cphm,csrq,dwzy,lxdh,email,ppxh,lxdz,qtxx,xslc,clys,drq,sj) values(:fykh,:fyxm,:pyzjh,:fymm,"
+                ":fydj,:fyzk,:yhfs,:yhfssm,:ckje,:kxhje,:fyjf,:yxrq,:sfky,:Sfzzsj,:bzsm,:cphm,:csrq,:dwzy,:lxdh,"
+                ":email,:ppxh,:lxdz,:qtxx,:xslc,:clys,:drq,:sj)",
+                {{":fykh", f.fykh},
+                 {":fyxm", f.fyxm},
+                 {":pyzjh", pinyinInitials(f.fyxm)},
+                 {":fymm", hashPassword(f.confirmation)},
+                 {":fydj", f.fydj},
+                 {":fyzk", c.discount},
+                 {":yhfs", f.yhfs},
+                 {":yhfssm", c.schemeNote},
+                 {":ckje", c.deposit},
+                 {":kxhje", c.spendable},
+                 {":fyjf", c.points},
+                 {":yxrq", c.validUntil},
+                 {":sfky", tr("是")},
+                 {":Sfzzsj", tr("是")},
+                 {":bzsm", f.bzsm},
+                 {":cphm", f.cphm},
+                 {":csrq", f.csrq},
+                 {":dwzy", f.dwzy},
+                 {":lxdh", f.lxdh},
+                 {":email", f.email},
+                 {":ppxh", f.ppxh},
+                 {":lxdz", f.lxdz},
+                 {":qtxx", f.qtxx},
+                 {":xslc", QStringLiteral("0")},
+                 {":clys", QString("")},
+                 {":drq", c.joined},
+                 {":sj", now}});
+        if (!moneyIsZero(countTotal))
+            db.exec("update fy_khkhb set ycs=ycs+ :ycs where fykh= :fykh ", {{":ycs", countTotal}, {":fykh", f.fykh}});
+        db.exec("delete from fy_csxhxmb ");
+        db.exec("insert into fy_gsb(fykh,fyxm,gsbz,gsrq) values(:fykh,:fyxm,:gsbz,:gsrq)",
+                {{":fykh", f.fykh}, {":fyxm", f.fyxm}, {":gsbz", tr("否")}, {":gsrq", QDate()}});
+        tx.commit();
+        return CardIssueResult{serial, f.fykh};
+    } catch (const DbError& e) {
+        bool duplicate = false;
+        try {
+            duplicate = e.isConstraint() && cardExists(db, f.fykh);
+        } catch (const DbError&) {
+        }
+        if (duplicate)
+            return Outcome<CardIssueResult>::refuse(tr("存在相同会员卡号不能保存！"), member_field::kCard);
+        return Outcome<CardIssueResult>::refuse(tr("会员卡没有保存，收费和充值记录均未写入：") + e.message());
+    }
+}
+
+Outcome<CardVoucherData> cardVoucherData(Services& services, const MemberFields& f, bool withPending) {
+    using R = Outcome<CardVoucherData>;
+    if (const auto refusal = firstChecks(f)) return *refusal;
+    CardVoucherData d{f.fykh, f.fyxm, f.drq, 0, 0, 0};
+    if (!parseNumber(f.ckje, &d.deposit)) return R::refuse(notANumber(tr("储值金额"), f.ckje), member_field::kDeposit);
+    if (!parseNumber(f.kxhje, &d.spendable))
+        return R::refuse(notANumber(tr("可消费金额"), f.kxhje), member_field::kSpendable);
+    if (withPending) {
+        try {
+            d.countAmount = sumOf(services.db, "select sum(bcjf) as expr1001 from fy_csxhxmb");
+        } catch (const DbError& e) {
+            return R::refuse(e.message());
+        }
+    }
+    return d;
+}
+
+std::optional<QString> spendableForDeposit(Database& db, const QString& scheme, const QString& deposit) {
+    if (scheme.isEmpty() || deposit.isEmpty()) return std::nullopt;
+    double amount = 0;
+    if (!parseNumber(deposit, &amount)) return std::nullopt;
+    const QVariant ratio = db.scalar("select ckyhl from fy_yhfsszb where yhmc= :yhmc ", {{":yhmc", scheme}});
+    return shortestText(amount * (ratio.isNull() ? 0 : ratio.toDouble()));
+}
+
+QStringList levelNames(Database& db) {
+    QStringList out;
+    for (const Row& r : db.rows("select jbmc from fy_zzszb order by iid ")) out << r.value("jbmc").toString();
+    return out;
+}
+
+QStringList schemeNames(Database& db) {
+    QStringList out;
+    for (const Row& r : db.rows("select yhmc from fy_yhfsszb order by iid ")) out << r.value("yhmc").toString();
+    return out;
+}
+
+QString levelDiscountText(Database& db, const QString& level) {
+    const QVariant v = db.scalar("select fwzk from fy_zzszb where jbmc= :jbmc ", {{":jbmc", level}});
+    return v.isNull() ? QString() : shortestText(v.toDouble());
+}
+
+QString schemeNote(Database& db, const QString& scheme) {
+    if (scheme.isEmpty()) return {};
+    return db.scalar("select yhsm from fy_yhfsszb where yhmc= :yhmc ", {{":yhmc", scheme}}).toString();
+}
+
+bool birthdayFormatOk(const QString& text) { return text.isEmpty() || text.size() == 5; }
+
+QString birthdayFormatMessage() { return tr("生日格式不对，格式如下：月-日 03-20"); }
+
+QList<Row> memberEvents(Database& db, const QString& fykh) {
+    return db.rows("select * from fy_fydqtsxmb where fykh= :fykh  order by iid ", {{":fykh", fykh}});
+}
+
+Outcome<> deleteMemberEvent(Database& db, qlonglong iid) {
+    try {
+        Transaction tx(db);
+        db.exec("delete from fy_fydqtsxmb where iid= :iid ", {{":iid", iid}});
+        tx.commit();
+        return Done{};
+    } catch (const DbError& e) {
+        return Outcome<>::refuse(e.message());
+    }
+}

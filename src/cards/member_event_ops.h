@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QStringList>
+
+#include "core/services.h"
+#include "platform/outcome.h"
+
+// A member's dated event `fy_fydqtsxmb`, one per member and event name.
+struct MemberEvent {
+    QString fykh;
+    QString fyxm;
+    QString sjmc;
+    QString dqrq; // "yyyy-mm-dd" as in the date field
+    QString bzsm;
+};
+
+enum class EventSaved { Added, Changed };
+
+// Saves by name: an event of the same name for the member gets the new date and remark, otherwise
+// a row is added; a new event name joins the list `fy_tsb` offered to every member.
+// Refusals name the field: "fykh", "sjmc", "dqrq".
+Outcome<EventSaved> saveMemberEvent(Services& services, const MemberEvent& event);
+
+// The event names offered in the dialog, in entry order.
+QStringList eventNames(Database& db);

@@ -1,0 +1,58 @@
+#include "cards/payment.h"
+
+#include "platform/database.h"
+
+QString paymentModeCaption(PaymentMode mode) {
+    switch (mode) {
+    case PaymentMode::Cash: return QStringLiteral("现金");
+    case PaymentMode::StoredValue: return QStringLiteral("储值卡");
+    case PaymentMode::CreditCard: return QStringLiteral("信用卡");
+    case PaymentMode::Voucher: return QStringLiteral("代金卷");
+    case PaymentMode::Combined: return QStringLiteral("联合结帐");
+    case PaymentMode::WechatAlipay: return QStringLiteral("微信支付宝");
+    }
+    return {};
+}
+
+QString Payment::modeName() const {
+    return mode == PaymentMode::WechatAlipay ? method : paymentModeCaption(mode);
+}
+
+void insertPaymentRecord(Database& db, const PaymentRecord& record, const Payment& payment) {
+    Params p{{":jylsh", record.jylsh}, {":fykh", record.fykh},          {":fyxm", record.fyxm},
+             {":sffs", payment.modeName()}, {":sfje", payment.due},    {":czy", record.czy},
+             {":drq", record.when.date()}, {":sj", record.when},        {":bz", record.bz}};
+    QString parts;
+    switch (payment.mode) {
+    case PaymentMode::Cash:
+    case PaymentMode::WechatAlipay:
+        parts = "xsje";
+        p.insert(":xsje", payment.due);
+        break;
+    case PaymentMode::StoredValue:
+        parts = "czkxhje";
+        p.insert(":czkxhje", payment.due);
+        break;
+    case PaymentMode::CreditCard:
+        parts = "xykxhje";
+        p.insert(":xykxhje", payment.due);
+        break;
+    case PaymentMode::Voucher:
+        parts = "djjxhje";
+        p.insert(":djjxhje", payment.due);
+        break;
+    case PaymentMode::Combined:
+        parts = "xsje,czkxhje,xykxhje,djjxhje";
+        p.insert(":xsje", payment.cashPart);
+        p.insert(":czkxhje", payment.storedPart);
+        p.insert(":xykxhje", payment.creditPart);
+        p.insert(":djjxhje", payment.voucherPart);
+        break;
+    }
+    QString values = parts;
+    values.replace(",", ",:");
+    db.exec(QString("insert into fy_sffsb(jylsh,fykh,fyxm,sffs,sfje,%1,czy,drq,sj,bz) "
+                    "values(:jylsh,:fykh,:fyxm,:sffs,:sfje,:%2,:czy,:drq,:sj,:bz)")
+                .arg(parts, values),
+            p);
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QDateTime>
+#include <QHashFunctions>
+#include <QString>
+
+class Database;
+
+// How a charge was paid. "储值卡" exists in the family but is not offered by every variant.
+enum class PaymentMode { Cash, StoredValue, CreditCard, Voucher, Combined, WechatAlipay };
+inline size_t qHash(PaymentMode mode, size_t seed = 0) { return ::qHash(static_cast<int>(mode), seed); }
+
+// The caption of the mode's radio button and page ("微信支付宝" for the WeChat/Alipay page).
+QString paymentModeCaption(PaymentMode mode);
+
+// What a charge window captured. Amounts received and change are only shown, never kept.
+struct Payment {
+    PaymentMode mode = PaymentMode::Cash;
+    QString dueText; // the amount due as it stood in the field
+    double due = 0;
+    // The four parts of "联合结帐", as typed (empty parts count 0).
+    double cashPart = 0;
+    double storedPart = 0;
+    double creditPart = 0;
+    double voucherPart = 0;
+    QString method; // "微信" or "支付宝" on the WeChat/Alipay page
+
+    // The mode name recorded in `sffs` / `fkfs`: the chosen method for WeChat/Alipay.
+    QString modeName() const;
+};
+
+// One payment record `fy_sffsb`. Each mode writes exactly its own part columns: cash (and
+// WeChat/Alipay) `xsje`, stored value `czkxhje`, credit card `xykxhje`, vouchers `djjxhje`,
+// the combined payment all four.
+struct PaymentRecord {
+    QString jylsh;
+    QString fykh;
+    QString fyxm;
+    QString czy;
+    QDateTime when;
+    QString bz;
+};
+void insertPaymentRecord(Database& db, const PaymentRecord& record, const Payment& payment);
