@@ -1,0 +1,84 @@
+#include "cards/member_picker.h"
+
+#include "cards/card_list_ops.h"
+#include "core/grid.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QTableView>
+#include <QVBoxLayout>
+
+TFormdcxhfy::TFormdcxhfy(Services&, QList<Row> cards, QWidget* parent) : QDialog(parent) {
+    setObjectName("TFormdcxhfy");
+    setWindowTitle(tr("会员卡信息"));
+    setModal(true);
+    resize(560, 360);
+
+    grid_ = new QTableView(this);
+    model_ = new RowsModel(memberPickerColumns(), true, this);
+    configureGrid(grid_, model_);
+    model_->setRows(std::move(cards));
+    grid_->installEventFilter(this);
+
+    auto* ok = new QPushButton(tr("确定"), this);
+    ok->setObjectName("confirm");
+    auto* back = new QPushButton(tr("返回"), this);
+    back->setObjectName("back");
+    ok->setAutoDefault(false);
+    back->setAutoDefault(false);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(ok);
+    buttons->addWidget(back);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(grid_);
+    layout->addLayout(buttons);
+
+    connect(ok, &QPushButton::clicked, this, &TFormdcxhfy::confirm);
+    connect(back, &QPushButton::clicked, this, &TFormdcxhfy::cancel);
+    connect(grid_, &QTableView::doubleClicked, this, &TFormdcxhfy::confirm);
+    if (model_->rowCount() > 0) setCurrentRow(0);
+}
+
+void TFormdcxhfy::setCurrentRow(int row) {
+    if (row < 0 || row >= model_->rowCount()) return;
+    grid_->setCurrentIndex(model_->index(row, model_->firstDataColumn()));
+    grid_->selectRow(row);
+}
+
+int TFormdcxhfy::currentRow() const { return grid_->currentIndex().isValid() ? grid_->currentIndex().row() : -1; }
+
+void TFormdcxhfy::confirm() {
+    const int row = currentRow();
+    if (row < 0) return;
+    chosen_ = model_->rowAt(row);
+    accept();
+}
+
+void TFormdcxhfy::cancel() {
+    chosen_.reset();
+    reject();
+}
+
+void TFormdcxhfy::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    grid_->setFocus();
+}
+
+bool TFormdcxhfy::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == grid_ && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            confirm();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+std::optional<Row> TFormdcxhfy::choose(Services& services, QList<Row> cards, QWidget* parent) {
+    TFormdcxhfy picker(services, std::move(cards), parent);
+    if (picker.exec() != QDialog::Accepted) return std::nullopt;
+    return picker.chosen();
+}

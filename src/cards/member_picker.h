@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QDialog>
+#include <optional>
+
+#include "core/services.h"
+#include "platform/database.h"
+
+class QTableView;
+class RowsModel;
+
+// TFormdcxhfy "会员卡信息": the member picker over the cards a look-up found. "确定", a double
+// click or Enter in the grid choose the current row; "返回" chooses nothing.
+class TFormdcxhfy : public QDialog {
+    Q_OBJECT
+public:
+    TFormdcxhfy(Services& services, QList<Row> cards, QWidget* parent = nullptr);
+
+    QTableView* grid() const { return grid_; }
+    RowsModel* model() const { return model_; }
+    void setCurrentRow(int row);
+    int currentRow() const;
+
+    // The chosen card's row, once the picker returned yes.
+    std::optional<Row> chosen() const { return chosen_; }
+    QString chosenFykh() const { return chosen_ ? chosen_->value("fykh").toString() : QString(); }
+
+    void confirm();
+    void cancel();
+
+    // Shows the picker over the cards and returns the chosen row, or nothing on "返回".
+    static std::optional<Row> choose(Services& services, QList<Row> cards, QWidget* parent = nullptr);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    QTableView* grid_;
+    RowsModel* model_;
+    std::optional<Row> chosen_;
+};
