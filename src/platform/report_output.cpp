@@ -6,8 +6,11 @@
 #include <QPrinterInfo>
 
 void DialogReportRenderer::setUpPrinter(QPrinter& printer, const ReportDocument& document) {
+    // Full-page mode puts the origin at the paper's corner whatever margins the driver insists on;
+    // the report's own margins keep the text clear of the unprintable edge.
     printer.setFullPage(true);
-    printer.setPageLayout(QPageLayout(document.pageSize, document.orientation, QMarginsF(0, 0, 0, 0)));
+    printer.setPageSize(document.pageSize);
+    printer.setPageOrientation(document.orientation);
     printer.setCopyCount(std::max(1, document.copies));
     printer.setDocName(document.name);
 }

@@ -103,8 +103,10 @@ TEST(ReportLayout, SummaryGoesToTheLastPageAndIsNotSplit) {
         int pages;
         int summaryPage;
     };
-    // Three rows with their rules give more room than the three summary lines take.
-    for (const Case& c : {Case{perPage - 3, 1, 0}, Case{perPage, 2, 1}, Case{perPage + 1, 2, 1}}) {
+    // Three rows with their rules give more room than the three summary lines take; one row does
+    // not, though it leaves room for the first summary line.
+    for (const Case& c :
+         {Case{perPage - 3, 1, 0}, Case{perPage - 1, 2, 1}, Case{perPage, 2, 1}, Case{perPage + 1, 2, 1}}) {
         ReportDocument doc = listReport(c.rows);
         doc.summary << ReportLine::text("第二行") << ReportLine::text("第三行");
         const ReportLayout l = layoutReport(doc);
@@ -315,17 +317,21 @@ TEST(ReportOutput, PrintWithoutAPrinterShowsThePreview) {
 TEST(ReportOutput, PrinterGetsPaperCopiesAndPages) {
     QTemporaryDir dir;
     ReportDocument doc = listReport(120, QPageLayout::Landscape);
+    doc.pageSize = QPageSize(QPageSize::B5);
     doc.copies = 2;
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(dir.filePath("printed.pdf"));
     DialogReportRenderer::setUpPrinter(printer, doc);
     EXPECT_EQ(printer.pageLayout().orientation(), QPageLayout::Landscape);
+    EXPECT_EQ(printer.pageLayout().pageSize().id(), QPageSize::B5);
     EXPECT_EQ(printer.copyCount(), 2);
     ASSERT_TRUE(DialogReportRenderer::printOn(printer, doc));
     QFile f(dir.filePath("printed.pdf"));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(f.readAll().startsWith("%PDF"));
+    const QByteArray bytes = f.readAll();
+    EXPECT_TRUE(bytes.startsWith("%PDF"));
+    EXPECT_TRUE(bytes.contains("/Count " + QByteArray::number(layoutReport(doc).pageCount())));
 }
 
 TEST(ReportRenderer, RecordingRendererKeepsWhatWasShown) {
