@@ -89,14 +89,10 @@ public:
 private:
     double bottom() const { return out_.printableMm.bottom() - footerHeight_; }
 
-    double topBandsHeight(bool first) const {
-        double h = bandHeight(doc_.pageHeader);
-        if (first)
-            h += bandHeight(doc_.title);
-        return h + headsHeight();
+    // Room for flowing lines on a page after the first, below the repeated header and heads.
+    double freshRoom() const {
+        return bottom() - out_.printableMm.top() - bandHeight(doc_.pageHeader) - headsHeight();
     }
-
-    double freshRoom() const { return bottom() - out_.printableMm.top() - topBandsHeight(false); }
 
     double headsHeight() const {
         if (doc_.columns.isEmpty())

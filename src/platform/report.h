@@ -73,7 +73,7 @@ struct ReportDocument {
     QPageSize pageSize{QPageSize::A4};
     QPageLayout::Orientation orientation = QPageLayout::Portrait;
     QMarginsF marginsMm{10, 10, 10, 10};
-    double leftOffsetMm = 0;  // extra left margin; a shop's print margin setting goes here
+    double leftOffsetMm = 0;  // extra left margin; the user's print-margin setting goes here
     int copies = 1;           // printer copies; the preview and a PDF show one copy
     QString fontFamily;       // empty: reportFontFamily()
 
