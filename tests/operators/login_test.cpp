@@ -1,0 +1,240 @@
+#include "core/child_window.h"
+#include "core/main_window.h"
+#include "core/menu_catalogue.h"
+#include "operators/grant_ops.h"
+#include "operators/login_dialog.h"
+#include "operators/login_ops.h"
+#include "operators/operators_install.h"
+#include "operators_fixture.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct LoginCase {
+    const char* name;
+    QString code;
+    QString password;
+    bool accepted;
+    QString message;   // empty when accepted
+    bool counted;      // one failure counted
+    QString loggedAs;  // `yhmc` of the log row; empty when no row is written
+};
+
+class LoginOutcomes : public ::testing::TestWithParam<LoginCase> {};
+
+TEST_P(LoginOutcomes, ChecksCodeAndPassword) {
+    const LoginCase& c = GetParam();
+    TestWorld w;
+    addOperator(w, "bob", "002", "007");
+    LoginState state;
+    const auto outcome = attemptLogin(w.services, state, c.code, c.password);
+
+    EXPECT_EQ(outcome.ok(), c.accepted);
+    EXPECT_EQ(outcome.message(), c.message);
+    EXPECT_EQ(state.failures, c.counted ? 1 : 0);
+    EXPECT_FALSE(state.ended);
+    EXPECT_EQ(state.accepted, c.accepted);
+    EXPECT_EQ(w.session.loginAccepted, c.accepted);
+    if (c.accepted) {
+        EXPECT_EQ(w.session.operatorCode, c.code);
+        EXPECT_EQ(w.session.operatorNumber, c.code == "bob" ? "002" : "001");
+        EXPECT_EQ(w.session.lastLoginDate, QDate(2024, 3, 5));
+    } else {
+        // A refused attempt never changes who is current.
+        EXPECT_EQ(w.session.operatorCode, "admin");
+        EXPECT_EQ(w.session.operatorNumber, "001");
+        EXPECT_FALSE(w.session.lastLoginDate.isValid());
+    }
+    if (c.loggedAs.isEmpty()) {
+        EXPECT_EQ(w.count("yhczrz"), 0);
+        EXPECT_EQ(w.settings.strjczy, "admin"); // only checked attempts remember the code
+    } else {
+        ASSERT_EQ(w.count("yhczrz"), 1);
+        const auto log = w.db.row("select * from yhczrz");
+        EXPECT_EQ(log->value("yhmc").toString(), c.loggedAs);
+        EXPECT_EQ(log->value("sbsj").toString(), "登录时间：10:00:00");
+        EXPECT_EQ(log->value("xbsj").toString(), "登录时间：10:00:00");
+        EXPECT_EQ(dbDate(log->value("drq")), QDate(2024, 3, 5));
+        EXPECT_EQ(w.settings.strjczy, c.code);
+        Settings reread(w.settings.path());
+        reread.load();
+        EXPECT_EQ(reread.strjczy, c.code.trimmed()); // the settings file keeps no surrounding blanks
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LoginOutcomes,
+    ::testing::Values(
+        LoginCase{"Admin", "admin", kTestAdminPassword, true, "", false, "admin"},
+        LoginCase{"Operator", "bob", "007", true, "", false, "bob"},
+        LoginCase{"PasswordsCompareAsText", "bob", "7", false, "口令错误!,请核对后重新输入！", true, "bob"},
+        LoginCase{"WrongPassword", "bob", "008", false, "口令错误!,请核对后重新输入！", true, "bob"},
+        LoginCase{"UnknownCodeLogsCurrent", "nobody", "1", false, "用户或密码输入不对！", true, "admin"},
+        LoginCase{"CodeIsNotTrimmed", "bob ", "007", false, "用户或密码输入不对！", true, "admin"},
+        LoginCase{"CodeIsCaseSensitive", "BOB", "007", false, "用户或密码输入不对！", true, "admin"},
+        LoginCase{"NonNumericNotCounted", "bob", "12a", false, "密码必须为数字值！", false, ""},
+        LoginCase{"EmptyPassword", "bob", "", false, "请输和用户名和密码", false, ""},
+        LoginCase{"EmptyCode", "", "007", false, "请输和用户名和密码", false, ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Login, ThirdFailureEndsTheShowing) {
+    TestWorld w;
+    addOperator(w, "bob", "002", "007");
+    LoginState state;
+    EXPECT_FALSE(attemptLogin(w.services, state, "bob", "1").ok());
+    EXPECT_FALSE(attemptLogin(w.services, state, "bob", "abc").ok()); // not counted
+    EXPECT_FALSE(attemptLogin(w.services, state, "ghost", "1").ok());
+    EXPECT_EQ(state.failures, 2);
+    EXPECT_FALSE(state.ended);
+    EXPECT_FALSE(attemptLogin(w.services, state, "bob", "2").ok());
+    EXPECT_EQ(state.failures, 3);
+    EXPECT_TRUE(state.ended);
+    EXPECT_EQ(w.count("yhczrz"), 3); // the log lists attempts, not only log-ins
+}
+
+TEST(Login, SuccessAfterTwoFailuresIsAccepted) {
+    TestWorld w;
+    addOperator(w, "bob", "002", "007");
+    LoginState state;
+    attemptLogin(w.services, state, "bob", "1");
+    attemptLogin(w.services, state, "bob", "2");
+    EXPECT_TRUE(attemptLogin(w.services, state, "bob", "007").ok());
+    EXPECT_FALSE(state.ended);
+    EXPECT_EQ(w.session.operatorCode, "bob");
+}
+
+TEST(Login, ClearTextPasswordInDatabaseNeverLogsIn) {
+    TestWorld w;
+    w.db.exec("insert into userk(dm,loginuser,pd,grant1,userid,yfjejx) values('old','旧','123','','005',0)");
+    LoginState state;
+    EXPECT_EQ(attemptLogin(w.services, state, "old", "123").message(), "口令错误!,请核对后重新输入！");
+}
+
+// The log-in as the main window runs it, with a few dummy function windows registered.
+struct LoginWithMenu : ::testing::Test {
+    TestWorld w;
+    MainWindow main{w.services, w.home()};
+
+    void SetUp() override {
+        for (const char* entry : {"s_fyksz", "s_spsz", "s_fygl", "s_sjbf"})
+            main.registerWindow(entry, [entry](MainWindow& m) {
+                return new ChildWindow(m.services(), QString("dummy_") + entry, entry);
+            });
+        installOperators(main);
+    }
+
+    bool login(const QString& code, const QString& password, int attempts = 1) {
+        return runLoginDialog(main, [&](Tloginfm& d) {
+            d.codeField()->setText(code);
+            d.passwordField()->setText(password);
+            for (int i = 0; i < attempts && d.result() == 0; ++i) d.loginButton()->click();
+        });
+    }
+
+    // The enabled entries of the governed menus, in menu order.
+    std::string enabledGoverned() const {
+        QStringList out;
+        for (const MenuDef& m : menuCatalogue()) {
+            if (!m.governed) continue;
+            for (const MenuEntry& e : m.entries)
+                if (!e.name.isEmpty() && main.action(e.name)->isEnabled()) out << e.name;
+        }
+        return out.join(' ').toStdString();
+    }
+};
+
+TEST_F(LoginWithMenu, OperatorWithoutGrantsCanOpenNothing) {
+    addOperator(w, "carol", "003", "11");
+    ASSERT_TRUE(login("carol", "11"));
+    EXPECT_EQ(enabledGoverned(), "");
+    EXPECT_TRUE(main.action("N9")->isEnabled());
+    EXPECT_EQ(main.navigate("s_fyksz"), nullptr);
+    EXPECT_EQ(w.prompt.last(), "您没有此操作权限");
+    EXPECT_EQ(main.statusText(1), "carol");
+    EXPECT_EQ(main.statusText(3), "2024-03-05");
+}
+
+TEST_F(LoginWithMenu, OneMainFunctionEnablesItsBuiltEntries) {
+    addOperator(w, "carol", "003", "11");
+    ASSERT_TRUE(grantMainFunction(w.services, "carol", "m_czygl").ok());
+    ASSERT_TRUE(login("carol", "11"));
+    // The log window's entry is hidden in the menu, so it stays unusable although granted.
+    EXPECT_EQ(enabledGoverned(), "s_xzczy s_czysqgl");
+    EXPECT_TRUE(main.isGranted("s_czyrzcx"));
+    EXPECT_NE(main.openWindow("s_xzczy"), nullptr);
+}
+
+TEST_F(LoginWithMenu, AllGrantsEnableEveryBuiltEntry) {
+    addOperator(w, "carol", "003", "11");
+    ASSERT_TRUE(grantAllFunctions(w.services, "carol").ok());
+    ASSERT_TRUE(login("carol", "11"));
+    EXPECT_EQ(enabledGoverned(), "s_fyksz s_spsz s_fygl s_fygsqx s_xzczy s_czysqgl s_sjbf");
+}
+
+TEST_F(LoginWithMenu, FailedShowingKeepsOperatorGrantsAndStatus) {
+    addOperator(w, "bob", "002", "007");
+    ASSERT_TRUE(login("admin", kTestAdminPassword));
+    const std::string before = enabledGoverned();
+    ASSERT_NE(before.find("s_fyksz"), std::string::npos);
+
+    // "开始交班": bob mistypes three times.
+    EXPECT_FALSE(login("bob", "1", 3));
+    EXPECT_EQ(w.session.operatorCode, "admin");
+    EXPECT_EQ(w.session.operatorNumber, "001");
+    EXPECT_EQ(enabledGoverned(), before);
+    EXPECT_EQ(main.statusText(1), "admin");
+    EXPECT_EQ(w.prompt.last(), "口令错误!,请核对后重新输入！");
+    EXPECT_EQ(w.count("yhczrz", "yhmc='bob'"), 3);
+}
+
+TEST_F(LoginWithMenu, ShiftStartShowsTheDialogAgain) {
+    addOperator(w, "bob", "002", "007");
+    ASSERT_TRUE(grantMainFunction(w.services, "bob", "m_fykgl").ok());
+    ASSERT_TRUE(login("admin", kTestAdminPassword));
+    ASSERT_TRUE(main.action("s_fygsqx")->isEnabled());
+    ASSERT_TRUE(login("bob", "007"));
+    EXPECT_EQ(w.session.operatorNumber, "002");
+    EXPECT_EQ(enabledGoverned(), "s_fygl");
+    EXPECT_EQ(main.statusText(1), "bob");
+}
+
+TEST(LoginDialog, PresetCodeHintAndEnter) {
+    TestWorld w;
+    w.settings.strjczy = "bob";
+    {
+        Tloginfm d(w.services);
+        EXPECT_EQ(d.objectName(), "Tloginfm");
+        EXPECT_EQ(d.windowTitle(), "用户登录");
+        EXPECT_EQ(d.codeField()->text(), "bob");
+        EXPECT_FALSE(d.hint()->isHidden());
+        EXPECT_TRUE(d.hint()->text().contains("admin"));
+        EXPECT_TRUE(d.hint()->text().contains(kTestAdminPassword));
+        // Enter in the password field with both filled presses "登录".
+        d.codeField()->setText("admin");
+        d.passwordField()->setText("9");
+        emit d.passwordField()->returnPressed();
+        EXPECT_EQ(w.prompt.last(), "口令错误!,请核对后重新输入！");
+        EXPECT_EQ(d.state().failures, 1);
+    }
+    ASSERT_TRUE(changePassword(w.services, "admin", kTestAdminPassword, "4321").ok());
+    Tloginfm d(w.services);
+    EXPECT_TRUE(d.hint()->isHidden());
+    EXPECT_EQ(d.codeField()->text(), "admin"); // the code typed last time
+}
+
+TEST(LoginDialog, ThirdFailureClosesRefused) {
+    TestWorld w;
+    Tloginfm d(w.services);
+    d.codeField()->setText("admin");
+    d.passwordField()->setText("1");
+    for (int i = 0; i < 3; ++i) d.login();
+    EXPECT_EQ(d.result(), QDialog::Rejected);
+    EXPECT_FALSE(d.accepted());
+}
+
+} // namespace
