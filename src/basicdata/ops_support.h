@@ -38,6 +38,10 @@ Outcome<T> writeAll(Database& db, Body&& body, const QString& failure = {}) {
     }
 }
 
+// A "like" pattern matching what begins with the typed text; "%" and "_" typed are matched as
+// themselves (the statements declare the backslash as the escape character).
+QString likePrefix(const QString& typed);
+
 // Reads a list; a database error gives an empty list rather than a crash.
 QList<Row> readRows(Database& db, const QString& sql, const Params& params = {});
 

@@ -1,0 +1,14 @@
+#pragma once
+
+#include "basicdata/ops_support.h"
+
+// Exchange goods (fy_dhspszb): gifts for points, with their own stock, kept by name.
+struct ExchangeGoodsRequest {
+    QString spmc, kcsl, dhjf, pyzjh, spbh;
+};
+
+QList<Row> exchangeGoodsRows(Database& db);
+ExchangeGoodsRequest exchangeGoodsForEdit(const Row& row);
+// Updates the goods of that name ("修改成功", stock replaced) or inserts new goods.
+Outcome<Saved> saveExchangeGoods(Database& db, const ExchangeGoodsRequest& request);
+Outcome<Done> deleteExchangeGoods(Database& db, const QString& spmc);

@@ -1,0 +1,227 @@
+#include "basicdata/goods_window.h"
+
+#include "basicdata/category_dialog.h"
+#include "basicdata/employee_ops.h"
+#include "basicdata/exchange_dialog.h"
+#include "basicdata/exchange_ops.h"
+#include "basicdata/goods_dialog.h"
+#include "basicdata/reminder_dialogs.h"
+#include "basicdata/reminder_goods_dialog.h"
+#include "basicdata/reminder_ops.h"
+#include "basicdata/stock_dialog.h"
+#include "core/money.h"
+#include "platform/prompt.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QVBoxLayout>
+
+TFormspsz::TFormspsz(Services& services, QWidget* parent)
+    : ChildWindow(services, "TFormspsz", tr("商品信息设置"), parent) {
+    categories_ = new GridPanel(tr("商品类别设置"), {{"lbmc", tr("类别名称")}},
+                                [this] { return categoryRows(services_.db); }, this);
+    categories_->addButton(tr("添加"), [this] { addCategory(); });
+    categories_->addButton(tr("删除"), [this] { deleteCategory(); });
+
+    QWidget* goodsGroup = buildGoodsGroup();
+
+    exchange_ = new GridPanel(tr("兑换商品设置"),
+                              {{"spbh", tr("商品编码")},
+                               {"spmc", tr("商品名称")},
+                               {"kcsl", tr("库存数量")},
+                               {"dhjf", tr("兑换积分")},
+                               {"pyzjh", tr("拼音助记符")}},
+                              [this] { return exchangeGoodsRows(services_.db); }, this);
+    exchange_->addButton(tr("添加"), [this] { addExchangeGoods(); });
+    exchange_->addButton(tr("修改"), [this] { changeExchangeGoods(); });
+    exchange_->addButton(tr("删除"), [this] { deleteExchangeGoods(); });
+
+    reminders_ = new GridPanel(tr("商品消费后提醒天数设置"), {{"spmc", tr("商品名称")}, {"tsjg", tr("间隔天数")}},
+                               [this] { return reminderRows(services_.db); }, this);
+    reminders_->addButton(tr("添加"), [this] { addReminders(); });
+    reminders_->addButton(tr("删除"), [this] { deleteReminder(); });
+    reminders_->addButton(tr("修改天数"), [this] { changeReminder(); });
+
+    auto* back = new QPushButton(tr("返回"), this);
+    connect(back, &QPushButton::clicked, this, &ChildWindow::closeWindow);
+
+    auto* grid = new QGridLayout(this);
+    grid->addWidget(categories_, 0, 0);
+    grid->addWidget(goodsGroup, 0, 1);
+    grid->addWidget(exchange_, 1, 0, 1, 1);
+    grid->addWidget(reminders_, 1, 1);
+    grid->addWidget(back, 2, 1, Qt::AlignRight);
+    grid->setColumnStretch(0, 1);
+    grid->setColumnStretch(1, 3);
+    grid->setRowStretch(0, 3);
+    grid->setRowStretch(1, 2);
+
+    categories_->reload();
+    goods_->reload();
+    reminders_->reload();
+    exchange_->reload();
+}
+
+QWidget* TFormspsz::buildGoodsGroup() {
+    auto* group = new QGroupBox(tr("商品名称设置"), this);
+    filter_ = new QComboBox(group);
+    filter_->addItem(allCategoriesText());
+    filter_->addItems(categoryNames(services_.db));
+    filter_->setCurrentIndex(-1);
+    search_ = new QLineEdit(group);
+    search_->setObjectName("search");
+    auto* top = new QHBoxLayout;
+    top->addWidget(new QLabel(tr("所属类别"), group));
+    top->addWidget(filter_, 1);
+    top->addWidget(new QLabel(tr("商品拼音/名称"), group));
+    top->addWidget(search_, 1);
+
+    goods_ = new GridPanel(QString(),
+                           {{"spbh", tr("商品编码")},
+                            {"spmc", tr("商品名称")},
+                            {"spdw", tr("单位")},
+                            {"xsdj", tr("预售单价")},
+                            {"jhdj", tr("进货单价")},
+                            {"spsl", tr("数量")},
+                            {"sslb", tr("所属类别")},
+                            {"sfcykc", tr("是否参与库存")},
+                            {"bzsm", tr("备注说明")},
+                            {"tcfs", tr("提成方式")},
+                            {"tcl", tr("提成率(%)")},
+                            {"tcje", tr("提成金额")}},
+                           [this] { return goodsRows(services_.db, query_); }, group);
+    const int first = goods_->model()->firstDataColumn();
+    for (int c = 9; c < 12; ++c) goods_->grid()->setColumnHidden(first + c, true);
+    goods_->setFlat(true);
+    goods_->addButton(tr("添加"), [this] { addGoods(); });
+    goods_->addButton(tr("删除"), [this] { deleteGoods(); });
+    goods_->addButton(tr("修改"), [this] { changeGoods(); });
+    goods_->addButton(tr("商品进退货"), [this] { bookStock(); });
+    goods_->addButton(tr("刷新全部"), [this] { showAllByName(); });
+
+    auto* layout = new QVBoxLayout(group);
+    layout->addLayout(top);
+    layout->addWidget(goods_);
+
+    // The filter alone, or the filter with the name or pinyin prefix typed.
+    connect(filter_, &QComboBox::currentTextChanged, this, [this](const QString& text) {
+        query_ = {GoodsQuery::Filtered, text, {}};
+        goods_->reload();
+    });
+    connect(search_, &QLineEdit::textChanged, this, [this](const QString& text) {
+        query_ = {GoodsQuery::Filtered, filter_->currentText(), text};
+        goods_->reload();
+    });
+    return group;
+}
+
+void TFormspsz::reloadGoodsAt(const QVariant& iid) { goods_->reloadAt("iid", iid); }
+
+void TFormspsz::addCategory() {
+    TFormsplbsz dialog(services_, this);
+    dialog.onSaved = [this] { categories_->reload(); };
+    runDialog(dialog);
+}
+
+void TFormspsz::deleteCategory() {
+    if (!categories_->hasCurrent()) return;
+    const QString lbmc = categories_->current().value("lbmc").toString();
+    if (lbmc == tr("服务类")) {
+        services_.prompt.warn(::deleteCategory(services_.db, lbmc).message());
+        return;
+    }
+    if (!services_.prompt.ask(deleteRowQuestion())) return;
+    if (auto out = ::deleteCategory(services_.db, lbmc); !out.ok()) services_.prompt.error(out.message());
+    categories_->reload();
+}
+
+void TFormspsz::addGoods() {
+    TFormspmcsz dialog(services_, this);
+    dialog.onSaved = [this] { goods_->reload(); };
+    runDialog(dialog);
+    goods_->reload();
+}
+
+void TFormspsz::changeGoods() {
+    if (!goods_->hasCurrent()) return;
+    const Row row = goods_->current();
+    TFormspmcsz dialog(services_, this);
+    dialog.fill(goodsForEdit(row));
+    dialog.onSaved = [this] { goods_->reload(); };
+    runDialog(dialog);
+    reloadGoodsAt(row.value("iid"));
+}
+
+void TFormspsz::deleteGoods() {
+    if (!goods_->hasCurrent()) return;
+    const Row row = goods_->current();
+    const QString spmc = row.value("spmc").toString();
+    if (!services_.prompt.ask(deleteGoodsQuestion(services_.db, spmc))) return;
+    if (auto out = ::deleteGoods(services_.db, row.value("iid"), spmc); !out.ok()) services_.prompt.error(out.message());
+    goods_->reload();
+    reminders_->reload();
+}
+
+void TFormspsz::bookStock() {
+    if (!goods_->hasCurrent()) return;
+    const Row row = goods_->current();
+    TFormspjth dialog(services_, row, this);
+    runDialog(dialog);
+    reloadGoodsAt(row.value("iid"));
+}
+
+void TFormspsz::showAllByName() {
+    query_.mode = GoodsQuery::ByName;
+    goods_->reload();
+}
+
+void TFormspsz::addExchangeGoods() {
+    TFormdhspsz dialog(services_, this);
+    dialog.onSaved = [this] { exchange_->reload(); };
+    runDialog(dialog);
+}
+
+void TFormspsz::changeExchangeGoods() {
+    if (!exchange_->hasCurrent()) return;
+    TFormdhspsz dialog(services_, this);
+    dialog.fill(exchangeGoodsForEdit(exchange_->current()));
+    dialog.onSaved = [this] { exchange_->reload(); };
+    runDialog(dialog);
+}
+
+void TFormspsz::deleteExchangeGoods() {
+    if (!exchange_->hasCurrent()) return;
+    if (!services_.prompt.ask(deleteRowQuestion())) return;
+    if (auto out = ::deleteExchangeGoods(services_.db, exchange_->current().value("spmc").toString()); !out.ok())
+        services_.prompt.error(out.message());
+    exchange_->reload();
+}
+
+void TFormspsz::addReminders() {
+    TFormspxhhts dialog(services_, this);
+    dialog.runDialog = runDialog;
+    dialog.onSaved = [this] { reminders_->reload(); };
+    runDialog(dialog);
+}
+
+void TFormspsz::changeReminder() {
+    if (!reminders_->hasCurrent()) return;
+    const Row row = reminders_->current();
+    TFormxgts dialog(services_, row.value("iid"), row.value("spmc").toString(),
+                     shortestText(row.value("tsjg").toDouble()), this);
+    dialog.onSaved = [this] { reminders_->reload(); };
+    runDialog(dialog);
+}
+
+void TFormspsz::deleteReminder() {
+    if (!reminders_->hasCurrent()) return;
+    if (!services_.prompt.ask(deleteRowQuestion())) return;
+    if (auto out = ::deleteReminder(services_.db, reminders_->current().value("spmc").toString()); !out.ok())
+        services_.prompt.error(out.message());
+    reminders_->reload();
+}
