@@ -1,6 +1,5 @@
 #include "cards/card_issue_charge.h"
 
-#include "core/money.h"
 
 TFormjffsbk::TFormjffsbk(Services& services, double deposit, double countAmount, QWidget* parent)
     : ChargeWindow(services, parent), deposit_(deposit), countAmount_(countAmount) {
@@ -10,6 +9,6 @@ TFormjffsbk::TFormjffsbk(Services& services, double deposit, double countAmount,
     start(fullAmount());
 }
 
-QString TFormjffsbk::fullAmount() const { return shortestText(deposit_ + countAmount_); }
+QString TFormjffsbk::fullAmount() const { return amountText(deposit_ + countAmount_); }
 
 std::optional<QString> TFormjffsbk::amountDueForPage(PaymentMode) const { return fullAmount(); }

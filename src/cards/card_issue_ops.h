@@ -8,6 +8,7 @@
 #include "cards/card_voucher.h"
 #include "cards/payment.h"
 #include "core/services.h"
+#include "platform/database.h"
 #include "platform/outcome.h"
 
 // The member's data as typed in the card issue and member modification windows. Numbers and

@@ -143,7 +143,7 @@ void TFormxzfyk::printVoucher() {
         return;
     }
     if (form_->points()->text().trimmed().isEmpty()) form_->points()->setText("0");
-    for (int i = 0; i < services_.session.receiptCopies; ++i) reports_->preview(cardVoucher(services_.session, *data));
+    for (int i = 0; i < services_.session.receiptCopies; ++i) reports_->preview(cardVoucher(services_.session, data.value()));
 }
 
 void TFormxzfyk::openEventDialog(const Row* existing) {

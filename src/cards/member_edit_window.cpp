@@ -77,5 +77,5 @@ void TFormxgfyk::printVoucher() {
         form_->focusField(data.field());
         return;
     }
-    for (int i = 0; i < services_.session.receiptCopies; ++i) reports_->preview(cardVoucher(services_.session, *data));
+    for (int i = 0; i < services_.session.receiptCopies; ++i) reports_->preview(cardVoucher(services_.session, data.value()));
 }

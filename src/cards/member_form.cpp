@@ -19,6 +19,7 @@
 #include "core/grid.h"
 #include "core/key_filter.h"
 #include "core/rows_model.h"
+#include "platform/clock.h"
 #include "platform/prompt.h"
 
 namespace {

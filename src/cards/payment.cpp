@@ -1,6 +1,9 @@
 #include "cards/payment.h"
 
+#include "core/money.h"
 #include "platform/database.h"
+
+QString amountText(double value) { return shortestText(QString::number(value, 'g', 15).toDouble()); }
 
 QString paymentModeCaption(PaymentMode mode) {
     switch (mode) {

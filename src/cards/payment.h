@@ -10,6 +10,10 @@ class Database;
 enum class PaymentMode { Cash, StoredValue, CreditCard, Voucher, Combined, WechatAlipay };
 inline size_t qHash(PaymentMode mode, size_t seed = 0) { return ::qHash(static_cast<int>(mode), seed); }
 
+// The shortest decimal text of a computed amount, read to 15 significant digits first, so that a
+// product or sum drifting in the last binary place (1000 × 1.1) shows as the amount it is (1100).
+QString amountText(double value);
+
 // The caption of the mode's radio button and page ("微信支付宝" for the WeChat/Alipay page).
 QString paymentModeCaption(PaymentMode mode);
 
