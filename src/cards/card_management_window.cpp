@@ -1,5 +1,7 @@
 #include "cards/card_management_window.h"
 
+#include "cards/card_issue_window.h"
+#include "cards/member_edit_window.h"
 #include "cards/member_info_window.h"
 #include "cards/points_threshold_dialog.h"
 #include "cards/sms_dialog.h"
@@ -115,6 +117,8 @@ TFormfykgl::TFormfykgl(Services& services, QWidget* parent)
 
     connect(search_, &QLineEdit::returnPressed, this, &TFormfykgl::quickSearch);
     connect(buttons_["查询"], &QPushButton::clicked, this, &TFormfykgl::search);
+    connect(buttons_["新增会员"], &QPushButton::clicked, this, &TFormfykgl::addMember);
+    connect(buttons_["修改会员"], &QPushButton::clicked, this, &TFormfykgl::editMember);
     connect(buttons_["会员其它操作"], &QPushButton::clicked, this,
             [this] { otherMenu_->popup(QCursor::pos()); });
     connect(buttons_["返回"], &QPushButton::clicked, this, &TFormfykgl::closeWindow);
@@ -225,6 +229,21 @@ void TFormfykgl::reloadToLast() {
 void TFormfykgl::search() { showRows(searchCards(services_.db, {search_->text(), birthday_->text()})); }
 
 void TFormfykgl::quickSearch() { showRows(quickSearchCards(services_.db, search_->text())); }
+
+void TFormfykgl::addMember() {
+    TFormxzfyk issue(services_, this);
+    connect(&issue, &TFormxzfyk::cardsChanged, this, [this] { reloadToLast(); });
+    issue.reset();
+    runModal(&issue);
+}
+
+void TFormfykgl::editMember() {
+    const auto card = currentCard();
+    if (!card) return;
+    TFormxgfyk edit(services_, card->value("fykh").toString(), this);
+    connect(&edit, &TFormxgfyk::cardsChanged, this, [this](const QString& fykh) { reloadAt(fykh); });
+    runModal(&edit);
+}
 
 void TFormfykgl::showMemberInfo() {
     const auto card = currentCard();

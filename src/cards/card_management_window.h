@@ -56,6 +56,8 @@ public:
 
     void search();
     void quickSearch();
+    void addMember();
+    void editMember();
     void showMemberInfo();
     void exportMembers(MemberExport kind);
     void sendSingleSms();
