@@ -13,7 +13,6 @@
 #include "platform/prompt.h"
 
 #include <QComboBox>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -50,16 +49,19 @@ TFormspsz::TFormspsz(Services& services, QWidget* parent)
     auto* back = new QPushButton(tr("返回"), this);
     connect(back, &QPushButton::clicked, this, &ChildWindow::closeWindow);
 
-    auto* grid = new QGridLayout(this);
-    grid->addWidget(categories_, 0, 0);
-    grid->addWidget(goodsGroup, 0, 1);
-    grid->addWidget(exchange_, 1, 0, 1, 1);
-    grid->addWidget(reminders_, 1, 1);
-    grid->addWidget(back, 2, 1, Qt::AlignRight);
-    grid->setColumnStretch(0, 1);
-    grid->setColumnStretch(1, 3);
-    grid->setRowStretch(0, 3);
-    grid->setRowStretch(1, 2);
+    auto* top = new QHBoxLayout;
+    top->addWidget(categories_, 1);
+    top->addWidget(goodsGroup, 4);
+    auto* bottom = new QHBoxLayout;
+    bottom->addWidget(exchange_, 3);
+    bottom->addWidget(reminders_, 2);
+    auto* closing = new QHBoxLayout;
+    closing->addStretch();
+    closing->addWidget(back);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(top, 3);
+    layout->addLayout(bottom, 2);
+    layout->addLayout(closing);
 
     categories_->reload();
     goods_->reload();
@@ -98,6 +100,7 @@ QWidget* TFormspsz::buildGoodsGroup() {
     const int first = goods_->model()->firstDataColumn();
     for (int c = 9; c < 12; ++c) goods_->grid()->setColumnHidden(first + c, true);
     goods_->setFlat(true);
+    goods_->layout()->setContentsMargins(0, 0, 0, 0);
     goods_->addButton(tr("添加"), [this] { addGoods(); });
     goods_->addButton(tr("删除"), [this] { deleteGoods(); });
     goods_->addButton(tr("修改"), [this] { changeGoods(); });
