@@ -43,6 +43,8 @@ TFormrzcx::TFormrzcx(Services& services, QWidget* parent)
     grid_ = new QTableView(this);
     grid_->setObjectName("grid");
     configureGrid(grid_, model_);
+    grid_->setColumnWidth(0, 120);
+    grid_->setColumnWidth(1, 200);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(group);

@@ -51,8 +51,8 @@ TEST(Grants, RevokingAMainFunctionKeepsItsSubFunctions) {
 
 TEST(Grants, GrantAllLeavesAnOperatorNamedKAlone) {
     TestWorld w;
-    addOperator(w, "K", "002", "1");
-    addOperator(w, "bob", "003", "1");
+    addOperator(w, "K", "002");
+    addOperator(w, "bob", "003");
     ASSERT_TRUE(grantSubFunction(w.services, "K", "m_xtwh", "s_sjbf").ok());
     ASSERT_TRUE(grantMainFunction(w.services, "bob", "m_gsgl").ok());
     ASSERT_TRUE(grantAllFunctions(w.services, " bob ").ok());
@@ -107,7 +107,7 @@ struct GrantWindow : ::testing::Test {
     std::unique_ptr<Tyhsqglfm> win;
 
     void SetUp() override {
-        addOperator(w, "bob", "002", "1", "鲍勃");
+        addOperator(w, "bob", "002", {}, "鲍勃");
         win = std::make_unique<Tyhsqglfm>(w.services);
     }
     QListWidget* list(Tyhsqglfm::List which) { return win->list(which); }

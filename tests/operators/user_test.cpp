@@ -25,7 +25,7 @@ class OperatorChecks : public ::testing::TestWithParam<CheckCase> {};
 TEST_P(OperatorChecks, RefuseBeforeThePasswordIsAsked) {
     const CheckCase& c = GetParam();
     TestWorld w;
-    addOperator(w, "bob", "002", "1");
+    addOperator(w, "bob", "002");
     const auto checked = checkOperator(w.services, c.request);
     EXPECT_EQ(checked.message(), c.message);
     EXPECT_EQ(checked.field(), c.field);
@@ -68,7 +68,7 @@ TEST(OperatorSave, PasswordsThatWouldLockTheOperatorOutAreRefused) {
 
 TEST(OperatorSave, DuplicatesAreRefusedAndNothingChanges) {
     TestWorld w;
-    addOperator(w, "bob", "002", "1");
+    addOperator(w, "bob", "002");
     addOperator(w, "carol", "003", "1");
     // A second "bob" (the number check passes) and an edit onto a taken number.
     EXPECT_EQ(saveOperator(w.services, {"bob", "重名", "004", true, ""}, "5").message(), "用户重复，请重新输入!");
@@ -80,7 +80,7 @@ TEST(OperatorSave, DuplicatesAreRefusedAndNothingChanges) {
 
 TEST(OperatorSave, EditRewritesTheRowUnderItsOldCode) {
     TestWorld w;
-    addOperator(w, "bob", "002", "1");
+    addOperator(w, "bob", "002");
     ASSERT_TRUE(saveOperator(w.services, {"rob", "罗伯", "005", false, "bob"}, "77").ok());
     EXPECT_EQ(w.count("userk", "dm='bob'"), 0);
     const auto row = w.db.row("select * from userk where dm='rob'");
@@ -94,7 +94,7 @@ TEST(OperatorDelete, LastOperatorAndSuperUserStay) {
     TestWorld w;
     EXPECT_EQ(checkDeleteOperator(w.services).message(), "系统至少要有一条用户登录记录!");
     EXPECT_EQ(deleteOperator(w.services, "admin").message(), "系统至少要有一条用户登录记录!");
-    addOperator(w, "bob", "002", "1");
+    addOperator(w, "bob", "002");
     w.db.exec("insert into yhqxb(loginuser,funcename,funccname) values('bob','s_fyksz','会员卡设置')");
     EXPECT_TRUE(checkDeleteOperator(w.services).ok());
     EXPECT_EQ(deleteOperator(w.services, "admin").message(), "超级用户，不能删除!");
@@ -168,7 +168,7 @@ struct UserWindow : ::testing::Test {
 };
 
 TEST_F(UserWindow, OpensBrowsingTheOperators) {
-    addOperator(w, "bob", "002", "1");
+    addOperator(w, "bob", "002");
     open();
     EXPECT_EQ(win->objectName(), "Tuserfm");
     EXPECT_EQ(win->windowTitle(), "用户管理");
@@ -181,7 +181,7 @@ TEST_F(UserWindow, OpensBrowsingTheOperators) {
 }
 
 TEST_F(UserWindow, SuperUserCannotBeEditedOrDeleted) {
-    addOperator(w, "bob", "002", "1");
+    addOperator(w, "bob", "002");
     open();
     click("admin");
     EXPECT_EQ(win->selectedCode(), "ADMIN");
@@ -251,7 +251,7 @@ TEST_F(UserWindow, EmptyPasswordKeepsTheInputToRetry) {
 }
 
 TEST_F(UserWindow, DuplicateCodeCancelsThePendingRow) {
-    addOperator(w, "bob", "002", "1");
+    addOperator(w, "bob", "002");
     open();
     win->addOperator();
     win->codeField()->setText("bob");
@@ -272,7 +272,7 @@ TEST_F(UserWindow, LastOperatorCannotBeDeleted) {
 }
 
 TEST_F(UserWindow, DeleteAsksThenDeletesTheCurrentRow) {
-    addOperator(w, "bob", "002", "1");
+    addOperator(w, "bob", "002");
     open();
     click("bob");
     w.prompt.answers = {false};
