@@ -2,6 +2,7 @@
 
 #include "cards/card_list_ops.h"
 #include "core/grid.h"
+#include "platform/prompt.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -81,4 +82,17 @@ std::optional<Row> TFormdcxhfy::choose(Services& services, QList<Row> cards, QWi
     TFormdcxhfy picker(services, std::move(cards), parent);
     if (picker.exec() != QDialog::Accepted) return std::nullopt;
     return picker.chosen();
+}
+
+TFormdcxhfy::Choice TFormdcxhfy::pick(Services& services, const QList<Row>& found, QWidget* parent,
+                                      const std::function<int(QDialog*)>& runModal) {
+    if (found.isEmpty()) {
+        services.prompt.info(tr("没有您需要查询的数据！"));
+        return {Choice::NotFound, {}};
+    }
+    if (found.size() == 1) return {Choice::Chosen, found.first()};
+    TFormdcxhfy picker(services, found, parent);
+    const int result = runModal ? runModal(&picker) : picker.exec();
+    if (result != QDialog::Accepted || !picker.chosen()) return {Choice::Cancelled, {}};
+    return {Choice::Chosen, *picker.chosen()};
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <functional>
 #include <optional>
 
 #include "core/services.h"
@@ -30,6 +31,15 @@ public:
 
     // Shows the picker over the cards and returns the chosen row, or nothing on "返回".
     static std::optional<Row> choose(Services& services, QList<Row> cards, QWidget* parent = nullptr);
+
+    // The look-up of the counter and appointment windows: no card found says "没有您需要查询的数据！",
+    // one card is taken at once, several open the picker (through `runModal` when given).
+    struct Choice {
+        enum Kind { NotFound, Chosen, Cancelled } kind;
+        Row card;
+    };
+    static Choice pick(Services& services, const QList<Row>& found, QWidget* parent = nullptr,
+                       const std::function<int(QDialog*)>& runModal = {});
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

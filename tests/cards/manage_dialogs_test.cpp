@@ -115,4 +115,33 @@ TEST(MemberPicker, ReturnsTheChosenCard) {
     EXPECT_EQ(chosen->value("fykh").toString(), "8003");
 }
 
+TEST(MemberPicker, PickTakesASingleCardAndAsksAmongSeveral) {
+    TestWorld w(true);
+    const auto none = TFormdcxhfy::pick(w.services, findMembers(w.db, "nobody").value());
+    EXPECT_EQ(none.kind, TFormdcxhfy::Choice::NotFound);
+    EXPECT_EQ(w.prompt.last(), "没有您需要查询的数据！");
+
+    int shown = 0;
+    const auto countShown = [&](QDialog* d) {
+        ++shown;
+        auto* picker = qobject_cast<TFormdcxhfy*>(d);
+        picker->setCurrentRow(2);
+        picker->confirm();
+        return picker->result();
+    };
+    const auto one = TFormdcxhfy::pick(w.services, findMembers(w.db, "zs").value(), nullptr, countShown);
+    EXPECT_EQ(one.kind, TFormdcxhfy::Choice::Chosen);
+    EXPECT_EQ(one.card.value("fykh").toString(), "8001");
+    EXPECT_EQ(shown, 0);
+
+    const auto several = TFormdcxhfy::pick(w.services, findMembers(w.db, "8").value(), nullptr, countShown);
+    EXPECT_EQ(several.kind, TFormdcxhfy::Choice::Chosen);
+    EXPECT_EQ(several.card.value("fykh").toString(), "8003");
+    EXPECT_EQ(shown, 1);
+
+    const auto cancelled = TFormdcxhfy::pick(w.services, findMembers(w.db, "8").value(), nullptr,
+                                             [](QDialog*) { return int(QDialog::Rejected); });
+    EXPECT_EQ(cancelled.kind, TFormdcxhfy::Choice::Cancelled);
+}
+
 } // namespace
