@@ -8,4 +8,6 @@ TFormsplbsz::TFormsplbsz(Services& services, QWidget* parent)
     finishForm({"lbmc"});
 }
 
-void TFormsplbsz::save() { settle(addCategory(services_.db, text("lbmc")), false, false); }
+void TFormsplbsz::save() {
+    settle(addCategory(services_.db, text("lbmc")), false, false);
+}

@@ -5,7 +5,7 @@
 // TFormsplbsz "商品类别设置": adds categories one after another.
 class TFormsplbsz : public FieldDialog {
     Q_OBJECT
-public:
+  public:
     explicit TFormsplbsz(Services& services, QWidget* parent = nullptr);
     void save() override;
 };

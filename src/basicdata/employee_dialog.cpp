@@ -6,7 +6,8 @@
 #include <QEvent>
 #include <QLineEdit>
 
-TFormxzyg::TFormxzyg(Services& services, QWidget* parent) : FieldDialog(services, "TFormxzyg", tr("新增员工"), parent) {
+TFormxzyg::TFormxzyg(Services& services, QWidget* parent)
+    : FieldDialog(services, "TFormxzyg", tr("新增员工"), parent) {
     addLine("ygxm", tr("员工姓名"))->installEventFilter(this);
     addLine("lxdh", tr("联系电话"));
     addLine("lxdz", tr("联系地址"));
@@ -30,6 +31,7 @@ void TFormxzyg::fill(const EmployeeRequest& r) {
 }
 
 void TFormxzyg::save() {
-    settle(saveEmployee(services_.db, {text("ygxm"), text("lxdh"), text("lxdz"), text("bzsm"), text("pyzjh")}), true,
-           false);
+    settle(
+        saveEmployee(services_.db, {text("ygxm"), text("lxdh"), text("lxdz"), text("bzsm"), text("pyzjh")}),
+        true, false);
 }

@@ -8,11 +8,11 @@ struct EmployeeRequest;
 // next one, a changed one closes.
 class TFormxzyg : public FieldDialog {
     Q_OBJECT
-public:
+  public:
     explicit TFormxzyg(Services& services, QWidget* parent = nullptr);
     void fill(const EmployeeRequest& request);
     void save() override;
 
-protected:
+  protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 };

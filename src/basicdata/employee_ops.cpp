@@ -4,11 +4,14 @@
 
 using namespace basicdata;
 
-QList<Row> employeeRows(Database& db) { return readRows(db, "select * from fy_ygb order by iid "); }
+QList<Row> employeeRows(Database& db) {
+    return readRows(db, "select * from fy_ygb order by iid ");
+}
 
 QStringList employeeNames(Database& db) {
     QStringList names;
-    for (const Row& r : readRows(db, "select ygxm from fy_ygb order by ygxm ")) names << r.value("ygxm").toString();
+    for (const Row& r : readRows(db, "select ygxm from fy_ygb order by ygxm "))
+        names << r.value("ygxm").toString();
     return names;
 }
 
@@ -21,18 +24,22 @@ Outcome<Saved> saveEmployee(Database& db, const EmployeeRequest& r) {
     if (blank(r.ygxm)) return Outcome<Saved>::refuse(tr("员工姓名不能为空！"), "ygxm");
     const QString pyzjh = blank(r.pyzjh) ? pinyinInitials(r.ygxm) : r.pyzjh;
     return writeAll<Saved>(db, [&]() -> Outcome<Saved> {
-        if (db.scalar("select count(*) as expr1001 from fy_ygb where ygxm= :ygxm ", {{":ygxm", r.ygxm}}).toInt() > 0) {
+        if (db.scalar("select count(*) as expr1001 from fy_ygb where ygxm= :ygxm ", {{":ygxm", r.ygxm}})
+                .toInt() > 0) {
             db.exec("update fy_ygb set lxdh= :lxdh,lxdz= :lxdz,bzsm= :bzsm where ygxm= :ygxm ",
                     {{":lxdh", r.lxdh}, {":lxdz", r.lxdz}, {":bzsm", r.bzsm}, {":ygxm", r.ygxm}});
             return Saved{true, tr("修改成功！")};
         }
-        db.exec("insert into fy_ygb(ygxm,pyzjh,lxdh,lxdz,bzsm) values(:ygxm,:pyzjh,:lxdh,:lxdz,:bzsm)",
-                {{":ygxm", r.ygxm}, {":pyzjh", pyzjh}, {":lxdh", r.lxdh}, {":lxdz", r.lxdz}, {":bzsm", r.bzsm}});
+        db.exec(
+            "insert into fy_ygb(ygxm,pyzjh,lxdh,lxdz,bzsm) values(:ygxm,:pyzjh,:lxdh,:lxdz,:bzsm)",
+            {{":ygxm", r.ygxm}, {":pyzjh", pyzjh}, {":lxdh", r.lxdh}, {":lxdz", r.lxdz}, {":bzsm", r.bzsm}});
         return Saved{false, {}};
     });
 }
 
-QString deleteRowQuestion() { return tr("您确定要删除此条记录吗？"); }
+QString deleteRowQuestion() {
+    return tr("您确定要删除此条记录吗？");
+}
 
 Outcome<Done> deleteEmployee(Database& db, const QString& ygxm) {
     return writeAll<Done>(db, [&]() -> Outcome<Done> {

@@ -8,13 +8,14 @@
 
 TFormyggl::TFormyggl(Services& services, QWidget* parent)
     : ChildWindow(services, "TFormyggl", tr("员工管理"), parent) {
-    list_ = new GridPanel(tr("员工管理"),
-                          {{"ygxm", tr("员工姓名")},
-                           {"lxdh", tr("联系电话")},
-                           {"lxdz", tr("联系地址")},
-                           {"bzsm", tr("备注说明")},
-                           {"pyzjh", tr("拼音助记符")}},
-                          [this] { return employeeRows(services_.db); }, this);
+    list_ = new GridPanel(
+        tr("员工管理"),
+        {{"ygxm", tr("员工姓名")},
+         {"lxdh", tr("联系电话")},
+         {"lxdz", tr("联系地址")},
+         {"bzsm", tr("备注说明")},
+         {"pyzjh", tr("拼音助记符")}},
+        [this] { return employeeRows(services_.db); }, this);
     list_->addButton(tr("添加"), [this] { addEmployee(); });
     list_->addButton(tr("修改"), [this] { changeEmployee(); });
     list_->addButton(tr("删除"), [this] { deleteEmployee(); });

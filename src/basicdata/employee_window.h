@@ -6,7 +6,7 @@
 // TFormyggl "员工管理": the salon's staff list.
 class TFormyggl : public ChildWindow {
     Q_OBJECT
-public:
+  public:
     explicit TFormyggl(Services& services, QWidget* parent = nullptr);
 
     GridPanel* list() const { return list_; }
@@ -16,6 +16,6 @@ public:
 
     DialogRunner runDialog = execDialog;
 
-private:
+  private:
     GridPanel* list_;
 };

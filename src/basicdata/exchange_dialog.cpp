@@ -31,6 +31,7 @@ void TFormdhspsz::fill(const ExchangeGoodsRequest& r) {
 }
 
 void TFormdhspsz::save() {
-    settle(saveExchangeGoods(services_.db, {text("spmc"), text("kcsl"), text("dhjf"), text("pyzjh"), text("spbh")}),
+    settle(saveExchangeGoods(services_.db,
+                             {text("spmc"), text("kcsl"), text("dhjf"), text("pyzjh"), text("spbh")}),
            false, false);
 }

@@ -7,11 +7,11 @@ struct ExchangeGoodsRequest;
 // TFormdhspsz "商品设置": exchange goods; stays open after every save.
 class TFormdhspsz : public FieldDialog {
     Q_OBJECT
-public:
+  public:
     explicit TFormdhspsz(Services& services, QWidget* parent = nullptr);
     void fill(const ExchangeGoodsRequest& request);
     void save() override;
 
-protected:
+  protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 };

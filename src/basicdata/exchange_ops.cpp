@@ -4,11 +4,14 @@
 
 using namespace basicdata;
 
-QList<Row> exchangeGoodsRows(Database& db) { return readRows(db, "select * from fy_dhspszb order by iid "); }
+QList<Row> exchangeGoodsRows(Database& db) {
+    return readRows(db, "select * from fy_dhspszb order by iid ");
+}
 
 ExchangeGoodsRequest exchangeGoodsForEdit(const Row& r) {
     return {r.value("spmc").toString(), shortestText(r.value("kcsl").toDouble()),
-            shortestText(r.value("dhjf").toDouble()), r.value("pyzjh").toString(), r.value("spbh").toString()};
+            shortestText(r.value("dhjf").toDouble()), r.value("pyzjh").toString(),
+            r.value("spbh").toString()};
 }
 
 Outcome<Saved> saveExchangeGoods(Database& db, const ExchangeGoodsRequest& r) {
@@ -19,13 +22,18 @@ Outcome<Saved> saveExchangeGoods(Database& db, const ExchangeGoodsRequest& r) {
     double kcsl = 0, dhjf = 0;
     if (auto bad = readNumber(r.kcsl, tr("库存数量"), "kcsl", &kcsl)) return *bad;
     if (auto bad = readNumber(r.dhjf, tr("兑换积分"), "dhjf", &dhjf)) return *bad;
-    const Params p{{":spmc", r.spmc}, {":kcsl", kcsl}, {":dhjf", dhjf}, {":pyzjh", r.pyzjh}, {":spbh", r.spbh}};
+    const Params p{
+        {":spmc", r.spmc}, {":kcsl", kcsl}, {":dhjf", dhjf}, {":pyzjh", r.pyzjh}, {":spbh", r.spbh}};
     return writeAll<Saved>(db, [&]() -> Outcome<Saved> {
-        if (db.scalar("select count(*) as expr1001 from fy_dhspszb where spmc= :spmc ", {{":spmc", r.spmc}}).toInt() > 0) {
-            db.exec("update fy_dhspszb set kcsl= :kcsl,dhjf= :dhjf,pyzjh= :pyzjh,spbh= :spbh where spmc= :spmc ", p);
+        if (db.scalar("select count(*) as expr1001 from fy_dhspszb where spmc= :spmc ", {{":spmc", r.spmc}})
+                .toInt() > 0) {
+            db.exec(
+                "update fy_dhspszb set kcsl= :kcsl,dhjf= :dhjf,pyzjh= :pyzjh,spbh= :spbh where spmc= :spmc ",
+                p);
             return Saved{true, tr("修改成功")};
         }
-        db.exec("insert into fy_dhspszb(spmc,kcsl,dhjf,pyzjh,spbh) values(:spmc,:kcsl,:dhjf,:pyzjh,:spbh)", p);
+        db.exec("insert into fy_dhspszb(spmc,kcsl,dhjf,pyzjh,spbh) values(:spmc,:kcsl,:dhjf,:pyzjh,:spbh)",
+                p);
         return Saved{false, {}};
     });
 }

@@ -45,7 +45,8 @@ QLineEdit* FieldDialog::addLine(const QString& name, const QString& caption, std
     return e;
 }
 
-QComboBox* FieldDialog::addCombo(const QString& name, const QString& caption, const QStringList& items, bool editable) {
+QComboBox* FieldDialog::addCombo(const QString& name, const QString& caption, const QStringList& items,
+                                 bool editable) {
     auto* c = new QComboBox(this);
     c->setObjectName(name);
     c->setEditable(editable);
@@ -53,7 +54,8 @@ QComboBox* FieldDialog::addCombo(const QString& name, const QString& caption, co
     c->setCurrentIndex(-1);
     if (editable) c->setInsertPolicy(QComboBox::NoInsert);
     fields_.insert(name, c);
-    if (c->lineEdit()) connect(c->lineEdit(), &QLineEdit::returnPressed, this, [this, name] { enterFrom(name); });
+    if (c->lineEdit())
+        connect(c->lineEdit(), &QLineEdit::returnPressed, this, [this, name] { enterFrom(name); });
     form_->addRow(caption, c);
     return c;
 }
@@ -92,8 +94,12 @@ void FieldDialog::enterFrom(const QString& name) {
     focusField(order_.at(i + 1));
 }
 
-QLineEdit* FieldDialog::line(const QString& name) const { return qobject_cast<QLineEdit*>(fields_.value(name)); }
-QComboBox* FieldDialog::combo(const QString& name) const { return qobject_cast<QComboBox*>(fields_.value(name)); }
+QLineEdit* FieldDialog::line(const QString& name) const {
+    return qobject_cast<QLineEdit*>(fields_.value(name));
+}
+QComboBox* FieldDialog::combo(const QString& name) const {
+    return qobject_cast<QComboBox*>(fields_.value(name));
+}
 
 QString FieldDialog::text(const QString& name) const {
     if (auto* e = line(name)) return e->text();
@@ -135,7 +141,8 @@ void FieldDialog::showRefusal(const Refusal& refusal) {
     if (!refusal.field.isEmpty()) focusField(refusal.field);
 }
 
-void FieldDialog::settle(const Outcome<Saved>& out, bool closeOnUpdate, bool closeOnInsert, const QStringList& keep) {
+void FieldDialog::settle(const Outcome<Saved>& out, bool closeOnUpdate, bool closeOnInsert,
+                         const QStringList& keep) {
     if (!accepted(out)) return;
     if (!out->message.isEmpty()) services_.prompt.info(out->message);
     clearFields(keep);

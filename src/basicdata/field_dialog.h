@@ -22,8 +22,9 @@ class QVBoxLayout;
 // their operation and hand the outcome to settle().
 class FieldDialog : public QDialog {
     Q_OBJECT
-public:
-    FieldDialog(Services& services, const QString& objectName, const QString& title, QWidget* parent = nullptr);
+  public:
+    FieldDialog(Services& services, const QString& objectName, const QString& title,
+                QWidget* parent = nullptr);
 
     QString text(const QString& name) const;
     void setText(const QString& name, const QString& value);
@@ -38,13 +39,15 @@ public:
 
     virtual void save() = 0;
 
-protected:
+  protected:
     QLineEdit* addLine(const QString& name, const QString& caption, std::optional<KeyFilter> filter = {},
                        const QString& hint = {}, const QString& hintColour = "red");
-    QComboBox* addCombo(const QString& name, const QString& caption, const QStringList& items, bool editable = true);
+    QComboBox* addCombo(const QString& name, const QString& caption, const QStringList& items,
+                        bool editable = true);
     QLabel* addNote(const QString& text, const QString& colour = "blue");
     // Adds the buttons; call last. Enter moves along `order` and saves in its last field.
-    void finishForm(const QStringList& order, const QString& saveText = tr("保存"), const QString& backText = tr("返回"));
+    void finishForm(const QStringList& order, const QString& saveText = tr("保存"),
+                    const QString& backText = tr("返回"));
     // A registered field that the subclass places itself (panels that show and hide).
     QLineEdit* makeLine(const QString& name, std::optional<KeyFilter> filter = {});
     // Moves the focus along the order; Enter in the last field saves.
@@ -54,8 +57,7 @@ protected:
     void clearFields(const QStringList& keep = {});
     void focusField(const QString& name);
     // Shows a refusal and focuses its field; true when the outcome was not a refusal.
-    template <class T>
-    bool accepted(const Outcome<T>& out) {
+    template <class T> bool accepted(const Outcome<T>& out) {
         if (out.ok()) return true;
         showRefusal(out.refusal());
         return false;
@@ -63,13 +65,14 @@ protected:
     void showRefusal(const Refusal& refusal);
     // The common end of a name-keyed save: message, fields cleared, focus back, opener told, and
     // the dialog closed when `close` says so.
-    void settle(const Outcome<Saved>& out, bool closeOnUpdate, bool closeOnInsert, const QStringList& keep = {});
+    void settle(const Outcome<Saved>& out, bool closeOnUpdate, bool closeOnInsert,
+                const QStringList& keep = {});
 
     Services& services_;
     QFormLayout* form_;
     QVBoxLayout* layout_;
 
-private:
+  private:
     QHash<QString, QWidget*> fields_;
     QStringList order_;
     QPushButton* save_ = nullptr;

@@ -8,12 +8,12 @@ struct GoodsRequest;
 // kept), a changed item closes after "修改保存成功！".
 class TFormspmcsz : public FieldDialog {
     Q_OBJECT
-public:
+  public:
     explicit TFormspmcsz(Services& services, QWidget* parent = nullptr);
     void fill(const GoodsRequest& request);
     void save() override;
 
-private:
+  private:
     // The commission mode is kept as the row has it; its group is not offered.
     QString commissionMode_;
 };

@@ -7,20 +7,26 @@
 
 using namespace basicdata;
 
-QString allCategoriesText() { return tr("所有"); }
+QString allCategoriesText() {
+    return tr("所有");
+}
 
-QList<Row> categoryRows(Database& db) { return readRows(db, "select * from fy_splbszb order by iid "); }
+QList<Row> categoryRows(Database& db) {
+    return readRows(db, "select * from fy_splbszb order by iid ");
+}
 
 QStringList categoryNames(Database& db) {
     QStringList names;
-    for (const Row& r : categoryRows(db)) names << r.value("lbmc").toString();
+    for (const Row& r : categoryRows(db))
+        names << r.value("lbmc").toString();
     return names;
 }
 
 Outcome<Saved> addCategory(Database& db, const QString& lbmc) {
     if (blank(lbmc)) return Outcome<Saved>::refuse(tr("类别名称不能为空！"), "lbmc");
     return writeAll<Saved>(db, [&]() -> Outcome<Saved> {
-        if (db.scalar("select count(*) as expr1001 from fy_splbszb where lbmc= :lbmc ", {{":lbmc", lbmc}}).toInt() > 0)
+        if (db.scalar("select count(*) as expr1001 from fy_splbszb where lbmc= :lbmc ", {{":lbmc", lbmc}})
+                .toInt() > 0)
             return Outcome<Saved>::refuse(tr("存在相同记录！"), "lbmc");
         db.exec("insert into fy_splbszb(lbmc) values(:lbmc)", {{":lbmc", lbmc}});
         return Saved{false, {}};
@@ -41,11 +47,16 @@ QList<Row> goodsRows(Database& db, const GoodsQuery& q) {
     const bool all = q.category == allCategoriesText();
     if (q.search.isEmpty()) {
         if (all) return readRows(db, "select * from fy_spmcszb order by iid");
-        return readRows(db, "select * from fy_spmcszb where sslb= :sslb order by iid", {{":sslb", q.category}});
+        return readRows(db, "select * from fy_spmcszb where sslb= :sslb order by iid",
+                        {{":sslb", q.category}});
     }
     const Params prefix{{":pyzjh", likePrefix(q.search)}, {":spmc", likePrefix(q.search)}};
-    if (all) return readRows(db, "select * from fy_spmcszb where pyzjh like :pyzjh escape '\\' or spmc like :spmc escape '\\' "
-                        "order by iid", prefix);
+    if (all)
+        return readRows(
+            db,
+            "select * from fy_spmcszb where pyzjh like :pyzjh escape '\\' or spmc like :spmc escape '\\' "
+            "order by iid",
+            prefix);
     Params p = prefix;
     p.insert(":sslb", q.category);
     return readRows(db,
@@ -56,9 +67,16 @@ QList<Row> goodsRows(Database& db, const GoodsQuery& q) {
 
 GoodsRequest goodsForEdit(const Row& r) {
     const auto number = [&](const char* f) { return shortestText(r.value(f).toDouble()); };
-    return {r.value("sslb").toString(), r.value("spmc").toString(), r.value("spdw").toString(), number("xsdj"),
-            number("spsl"),             number("jhdj"),             r.value("sfcykc").toString(), r.value("bzsm").toString(),
-            r.value("spbh").toString(), r.value("tcfs").toString()};
+    return {r.value("sslb").toString(),
+            r.value("spmc").toString(),
+            r.value("spdw").toString(),
+            number("xsdj"),
+            number("spsl"),
+            number("jhdj"),
+            r.value("sfcykc").toString(),
+            r.value("bzsm").toString(),
+            r.value("spbh").toString(),
+            r.value("tcfs").toString()};
 }
 
 Outcome<Saved> saveGoods(Database& db, const GoodsRequest& r) {
@@ -79,32 +97,39 @@ Outcome<Saved> saveGoods(Database& db, const GoodsRequest& r) {
     if (auto bad = readNumber(stockText, tr("库存数量"), "spsl", &spsl)) return *bad;
 
     // The commission group is not offered: every save stores the value 0 under the mode shown.
-    Params p{{":sslb", r.sslb}, {":spdw", r.spdw}, {":xsdj", xsdj},   {":jhdj", jhdj},     {":spsl", spsl},
-             {":tcfs", r.tcfs}, {":tcl", 0.0},     {":tcje", 0.0},    {":sfcyjf", tr("是")}, {":bzsm", r.bzsm},
-             {":sfcykc", r.sfcykc}, {":spbh", r.spbh}, {":spmc", r.spmc}};
+    const Params p{{":sslb", r.sslb},     {":spdw", r.spdw}, {":xsdj", xsdj},       {":jhdj", jhdj},
+                   {":spsl", spsl},       {":tcfs", r.tcfs}, {":tcl", 0.0},         {":tcje", 0.0},
+                   {":sfcyjf", tr("是")}, {":bzsm", r.bzsm}, {":sfcykc", r.sfcykc}, {":spbh", r.spbh},
+                   {":spmc", r.spmc}};
+    Params insert = p;
+    insert.insert(":pyzjh", pinyinInitials(r.spmc));
+    insert.insert(":zzdz", 0.0);
     bool exists = false;
     try {
-        exists = db.scalar("select count(*) as expr1001 from fy_spmcszb where spmc= :spmc ", {{":spmc", r.spmc}}).toInt() > 0;
-    } catch (const DbError& e) {
-        return Outcome<Saved>::refuse(e.message());
-    }
-    if (exists) {
-        return writeAll<Saved>(db, [&]() -> Outcome<Saved> {
-            db.exec("update fy_spmcszb set sslb= :sslb,spdw= :spdw,xsdj= :xsdj,jhdj= :jhdj,spsl= :spsl,tcfs= :tcfs,"
+        Transaction tx(db);
+        exists =
+            db.scalar("select count(*) as expr1001 from fy_spmcszb where spmc= :spmc ", {{":spmc", r.spmc}})
+                .toInt() > 0;
+        if (exists) {
+            db.exec("update fy_spmcszb set sslb= :sslb,spdw= :spdw,xsdj= :xsdj,jhdj= :jhdj,spsl= :spsl,tcfs= "
+                    ":tcfs,"
                     "tcl= :tcl,tcje= :tcje,sfcyjf= :sfcyjf,bzsm= :bzsm,sfcykc= :sfcykc,spbh= :spbh "
                     " where spmc= :spmc ",
                     p);
-            return Saved{true, tr("修改保存成功！")};
-        }, tr("数据修改失败！"));
+        } else {
+            db.exec(
+                "insert into "
+                "fy_spmcszb(sslb,spmc,pyzjh,spdw,xsdj,jhdj,spsl,zzdz,tcfs,tcl,tcje,sfcyjf,bzsm,sfcykc,spbh) "
+                "values(:sslb,:spmc,:pyzjh,:spdw,:xsdj,:jhdj,:spsl,:zzdz,:tcfs,:tcl,:tcje,:sfcyjf,:bzsm,:"
+                "sfcykc,:spbh)",
+                insert);
+        }
+        tx.commit();
+    } catch (const DbError&) {
+        return Outcome<Saved>::refuse(exists ? tr("数据修改失败！") : tr("数据保存失败！"));
     }
-    p.insert(":pyzjh", pinyinInitials(r.spmc));
-    p.insert(":zzdz", 0.0);
-    return writeAll<Saved>(db, [&]() -> Outcome<Saved> {
-        db.exec("insert into fy_spmcszb(sslb,spmc,pyzjh,spdw,xsdj,jhdj,spsl,zzdz,tcfs,tcl,tcje,sfcyjf,bzsm,sfcykc,spbh) "
-                "values(:sslb,:spmc,:pyzjh,:spdw,:xsdj,:jhdj,:spsl,:zzdz,:tcfs,:tcl,:tcje,:sfcyjf,:bzsm,:sfcykc,:spbh)",
-                p);
-        return Saved{false, {}};
-    }, tr("数据保存失败！"));
+    if (exists) return Saved{true, tr("修改保存成功！")};
+    return Saved{false, {}};
 }
 
 QString deleteGoodsQuestion(Database& db, const QString& spmc) {
@@ -118,7 +143,8 @@ QString deleteGoodsQuestion(Database& db, const QString& spmc) {
         // The plain question still lets the operator decide.
     }
     if (users.isEmpty()) return deleteRowQuestion();
-    return tr("此商品仍被") + users.join(tr("、")) + tr("使用，删除后这些记录将找不到该商品。\n") + deleteRowQuestion();
+    return tr("此商品仍被") + users.join(tr("、")) + tr("使用，删除后这些记录将找不到该商品。\n") +
+           deleteRowQuestion();
 }
 
 Outcome<Done> deleteGoods(Database& db, const QVariant& iid, const QString& spmc) {

@@ -22,26 +22,28 @@
 
 TFormspsz::TFormspsz(Services& services, QWidget* parent)
     : ChildWindow(services, "TFormspsz", tr("商品信息设置"), parent) {
-    categories_ = new GridPanel(tr("商品类别设置"), {{"lbmc", tr("类别名称")}},
-                                [this] { return categoryRows(services_.db); }, this);
+    categories_ = new GridPanel(
+        tr("商品类别设置"), {{"lbmc", tr("类别名称")}}, [this] { return categoryRows(services_.db); }, this);
     categories_->addButton(tr("添加"), [this] { addCategory(); });
     categories_->addButton(tr("删除"), [this] { deleteCategory(); });
 
     QWidget* goodsGroup = buildGoodsGroup();
 
-    exchange_ = new GridPanel(tr("兑换商品设置"),
-                              {{"spbh", tr("商品编码")},
-                               {"spmc", tr("商品名称")},
-                               {"kcsl", tr("库存数量")},
-                               {"dhjf", tr("兑换积分")},
-                               {"pyzjh", tr("拼音助记符")}},
-                              [this] { return exchangeGoodsRows(services_.db); }, this);
+    exchange_ = new GridPanel(
+        tr("兑换商品设置"),
+        {{"spbh", tr("商品编码")},
+         {"spmc", tr("商品名称")},
+         {"kcsl", tr("库存数量")},
+         {"dhjf", tr("兑换积分")},
+         {"pyzjh", tr("拼音助记符")}},
+        [this] { return exchangeGoodsRows(services_.db); }, this);
     exchange_->addButton(tr("添加"), [this] { addExchangeGoods(); });
     exchange_->addButton(tr("修改"), [this] { changeExchangeGoods(); });
     exchange_->addButton(tr("删除"), [this] { deleteExchangeGoods(); });
 
-    reminders_ = new GridPanel(tr("商品消费后提醒天数设置"), {{"spmc", tr("商品名称")}, {"tsjg", tr("间隔天数")}},
-                               [this] { return reminderRows(services_.db); }, this);
+    reminders_ = new GridPanel(
+        tr("商品消费后提醒天数设置"), {{"spmc", tr("商品名称")}, {"tsjg", tr("间隔天数")}},
+        [this] { return reminderRows(services_.db); }, this);
     reminders_->addButton(tr("添加"), [this] { addReminders(); });
     reminders_->addButton(tr("删除"), [this] { deleteReminder(); });
     reminders_->addButton(tr("修改天数"), [this] { changeReminder(); });
@@ -83,22 +85,24 @@ QWidget* TFormspsz::buildGoodsGroup() {
     top->addWidget(new QLabel(tr("商品拼音/名称"), group));
     top->addWidget(search_, 1);
 
-    goods_ = new GridPanel(QString(),
-                           {{"spbh", tr("商品编码")},
-                            {"spmc", tr("商品名称")},
-                            {"spdw", tr("单位")},
-                            {"xsdj", tr("预售单价")},
-                            {"jhdj", tr("进货单价")},
-                            {"spsl", tr("数量")},
-                            {"sslb", tr("所属类别")},
-                            {"sfcykc", tr("是否参与库存")},
-                            {"bzsm", tr("备注说明")},
-                            {"tcfs", tr("提成方式")},
-                            {"tcl", tr("提成率(%)")},
-                            {"tcje", tr("提成金额")}},
-                           [this] { return goodsRows(services_.db, query_); }, group);
+    goods_ = new GridPanel(
+        QString(),
+        {{"spbh", tr("商品编码")},
+         {"spmc", tr("商品名称")},
+         {"spdw", tr("单位")},
+         {"xsdj", tr("预售单价")},
+         {"jhdj", tr("进货单价")},
+         {"spsl", tr("数量")},
+         {"sslb", tr("所属类别")},
+         {"sfcykc", tr("是否参与库存")},
+         {"bzsm", tr("备注说明")},
+         {"tcfs", tr("提成方式")},
+         {"tcl", tr("提成率(%)")},
+         {"tcje", tr("提成金额")}},
+        [this] { return goodsRows(services_.db, query_); }, group);
     const int first = goods_->model()->firstDataColumn();
-    for (int c = 9; c < 12; ++c) goods_->grid()->setColumnHidden(first + c, true);
+    for (int c = 9; c < 12; ++c)
+        goods_->grid()->setColumnHidden(first + c, true);
     goods_->setFlat(true);
     goods_->layout()->setContentsMargins(0, 0, 0, 0);
     goods_->addButton(tr("添加"), [this] { addGoods(); });
@@ -123,7 +127,9 @@ QWidget* TFormspsz::buildGoodsGroup() {
     return group;
 }
 
-void TFormspsz::reloadGoodsAt(const QVariant& iid) { goods_->reloadAt("iid", iid); }
+void TFormspsz::reloadGoodsAt(const QVariant& iid) {
+    goods_->reloadAt("iid", iid);
+}
 
 void TFormspsz::addCategory() {
     TFormsplbsz dialog(services_, this);
@@ -165,7 +171,8 @@ void TFormspsz::deleteGoods() {
     const Row row = goods_->current();
     const QString spmc = row.value("spmc").toString();
     if (!services_.prompt.ask(deleteGoodsQuestion(services_.db, spmc))) return;
-    if (auto out = ::deleteGoods(services_.db, row.value("iid"), spmc); !out.ok()) services_.prompt.error(out.message());
+    if (auto out = ::deleteGoods(services_.db, row.value("iid"), spmc); !out.ok())
+        services_.prompt.error(out.message());
     goods_->reload();
     reminders_->reload();
 }
@@ -200,7 +207,8 @@ void TFormspsz::changeExchangeGoods() {
 void TFormspsz::deleteExchangeGoods() {
     if (!exchange_->hasCurrent()) return;
     if (!services_.prompt.ask(deleteRowQuestion())) return;
-    if (auto out = ::deleteExchangeGoods(services_.db, exchange_->current().value("spmc").toString()); !out.ok())
+    if (auto out = ::deleteExchangeGoods(services_.db, exchange_->current().value("spmc").toString());
+        !out.ok())
         services_.prompt.error(out.message());
     exchange_->reload();
 }

@@ -11,7 +11,7 @@ class QLineEdit;
 // movements, exchange goods and the reminder intervals.
 class TFormspsz : public ChildWindow {
     Q_OBJECT
-public:
+  public:
     explicit TFormspsz(Services& services, QWidget* parent = nullptr);
 
     GridPanel* categories() const { return categories_; }
@@ -38,7 +38,7 @@ public:
 
     DialogRunner runDialog = execDialog;
 
-private:
+  private:
     QWidget* buildGoodsGroup();
     void reloadGoodsAt(const QVariant& iid);
 

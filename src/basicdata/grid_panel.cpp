@@ -9,9 +9,12 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-int execDialog(QDialog& dialog) { return dialog.exec(); }
+int execDialog(QDialog& dialog) {
+    return dialog.exec();
+}
 
-GridPanel::GridPanel(const QString& title, QList<GridColumn> columns, Loader loader, QWidget* parent, bool rowNumbers)
+GridPanel::GridPanel(const QString& title, QList<GridColumn> columns, Loader loader, QWidget* parent,
+                     bool rowNumbers)
     : QGroupBox(title, parent), loader_(std::move(loader)) {
     model_ = new RowsModel(std::move(columns), rowNumbers, this);
     grid_ = new QTableView(this);
@@ -21,7 +24,8 @@ GridPanel::GridPanel(const QString& title, QList<GridColumn> columns, Loader loa
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(grid_);
     layout->addLayout(buttons_);
-    connect(grid_->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { emit currentChanged(); });
+    connect(grid_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this] { emit currentChanged(); });
 }
 
 QPushButton* GridPanel::addButton(const QString& text, std::function<void()> onClick) {
@@ -50,9 +54,13 @@ void GridPanel::reloadAt(const QString& field, const QVariant& value) {
     moveTo(field, value);
 }
 
-bool GridPanel::hasCurrent() const { return currentIndex() >= 0; }
+bool GridPanel::hasCurrent() const {
+    return currentIndex() >= 0;
+}
 
-Row GridPanel::current() const { return model_->rowAt(currentIndex()); }
+Row GridPanel::current() const {
+    return model_->rowAt(currentIndex());
+}
 
 int GridPanel::currentIndex() const {
     const int row = grid_->currentIndex().row();

@@ -19,10 +19,11 @@ int execDialog(QDialog& dialog);
 // loader, and a row of buttons under it.
 class GridPanel : public QGroupBox {
     Q_OBJECT
-public:
+  public:
     using Loader = std::function<QList<Row>()>;
 
-    GridPanel(const QString& title, QList<GridColumn> columns, Loader loader, QWidget* parent, bool rowNumbers = true);
+    GridPanel(const QString& title, QList<GridColumn> columns, Loader loader, QWidget* parent,
+              bool rowNumbers = true);
 
     QPushButton* addButton(const QString& text, std::function<void()> onClick);
     QPushButton* button(const QString& text) const;
@@ -44,10 +45,10 @@ public:
     QTableView* grid() const { return grid_; }
     RowsModel* model() const { return model_; }
 
-signals:
+  signals:
     void currentChanged();
 
-private:
+  private:
     Loader loader_;
     RowsModel* model_;
     QTableView* grid_;

@@ -33,6 +33,7 @@ void TFormxzjb::fill(const LevelRequest& r) {
 }
 
 void TFormxzjb::save() {
-    settle(saveLevel(services_.db, {text("jbmc"), text("fwzk"), text("cpzk"), text("jfstart"), text("jfend")}), true,
-           false);
+    settle(
+        saveLevel(services_.db, {text("jbmc"), text("fwzk"), text("cpzk"), text("jfstart"), text("jfend")}),
+        true, false);
 }

@@ -4,15 +4,31 @@
 
 using namespace basicdata;
 
-QString systemLevelName() { return tr("无卡客户"); }
-QString systemSchemeName() { return tr("无优惠"); }
-QString systemRowMessage() { return tr("系统默认值，不能修改！"); }
-QString depositKind() { return tr("存款优惠"); }
-QString conversionKind() { return tr("消费金额转现金"); }
-QString noOfferKind() { return tr("无优惠"); }
+QString systemLevelName() {
+    return tr("无卡客户");
+}
+QString systemSchemeName() {
+    return tr("无优惠");
+}
+QString systemRowMessage() {
+    return tr("系统默认值，不能修改！");
+}
+QString depositKind() {
+    return tr("存款优惠");
+}
+QString conversionKind() {
+    return tr("消费金额转现金");
+}
+QString noOfferKind() {
+    return tr("无优惠");
+}
 
-QList<Row> levelRows(Database& db) { return readRows(db, "select * from fy_zzszb order by iid "); }
-QList<Row> schemeRows(Database& db) { return readRows(db, "select * from fy_yhfsszb order by iid "); }
+QList<Row> levelRows(Database& db) {
+    return readRows(db, "select * from fy_zzszb order by iid ");
+}
+QList<Row> schemeRows(Database& db) {
+    return readRows(db, "select * from fy_yhfsszb order by iid ");
+}
 
 Outcome<Done> checkLevelEditable(const QString& jbmc) {
     if (jbmc == systemLevelName()) return Outcome<Done>::refuse(systemRowMessage());
@@ -43,18 +59,26 @@ Outcome<Saved> saveLevel(Database& db, const LevelRequest& r) {
         if (auto bad = readNumber(r.jfstart, tr("积分区间"), "jfstart", &jfstart)) return *bad;
     if (!blank(r.jfend))
         if (auto bad = readNumber(r.jfend, tr("积分区间"), "jfend", &jfend)) return *bad;
-    const Params p{{":jbmc", r.jbmc}, {":fwzk", fwzk}, {":cpzk", cpzk}, {":jfstart", jfstart}, {":jfend", jfend}};
+    const Params p{
+        {":jbmc", r.jbmc}, {":fwzk", fwzk}, {":cpzk", cpzk}, {":jfstart", jfstart}, {":jfend", jfend}};
     return writeAll<Saved>(db, [&]() -> Outcome<Saved> {
-        if (db.scalar("select count(*) as expr1001 from fy_zzszb where jbmc= :jbmc ", {{":jbmc", r.jbmc}}).toInt() > 0) {
-            db.exec("update fy_zzszb set fwzk= :fwzk,cpzk= :cpzk,jfstart= :jfstart,jfend= :jfend where jbmc= :jbmc ", p);
+        if (db.scalar("select count(*) as expr1001 from fy_zzszb where jbmc= :jbmc ", {{":jbmc", r.jbmc}})
+                .toInt() > 0) {
+            db.exec("update fy_zzszb set fwzk= :fwzk,cpzk= :cpzk,jfstart= :jfstart,jfend= :jfend where jbmc= "
+                    ":jbmc ",
+                    p);
             return Saved{true, tr("修改成功！")};
         }
-        db.exec("insert into fy_zzszb(jbmc,fwzk,cpzk,jfstart,jfend) values(:jbmc,:fwzk,:cpzk,:jfstart,:jfend)", p);
+        db.exec(
+            "insert into fy_zzszb(jbmc,fwzk,cpzk,jfstart,jfend) values(:jbmc,:fwzk,:cpzk,:jfstart,:jfend)",
+            p);
         return Saved{false, {}};
     });
 }
 
-QString deleteLevelQuestion(const QString& jbmc) { return tr("您确定要删除会员卡级别为：") + jbmc + tr("记录吗？"); }
+QString deleteLevelQuestion(const QString& jbmc) {
+    return tr("您确定要删除会员卡级别为：") + jbmc + tr("记录吗？");
+}
 
 Outcome<Done> deleteLevel(Database& db, const QString& jbmc) {
     if (auto guard = checkLevelEditable(jbmc); !guard.ok()) return guard;
@@ -104,23 +128,28 @@ Outcome<Saved> saveScheme(Database& db, const SchemeRequest& typed) {
         r.ckyhl = "1";
     }
     if (auto guard = checkSchemeEditable(r.yhmc); !guard.ok()) return Outcome<Saved>(guard.refusal());
-    const Params p{{":yhmc", r.yhmc},  {":yhzl", storedSchemeKind(r.yhzl, ratio)},
-                   {":ckyhl", ratio},  {":ljxhje", threshold},
+    const Params p{{":yhmc", r.yhmc}, {":yhzl", storedSchemeKind(r.yhzl, ratio)},
+                   {":ckyhl", ratio}, {":ljxhje", threshold},
                    {":zhje", amount}, {":yhsm", schemeDescription(r)}};
     return writeAll<Saved>(db, [&]() -> Outcome<Saved> {
-        if (db.scalar("select count(*) as expr1001 from fy_yhfsszb where yhmc= :yhmc ", {{":yhmc", r.yhmc}}).toInt() > 0) {
-            db.exec("update  fy_yhfsszb set yhzl= :yhzl,ckyhl= :ckyhl,ljxhje= :ljxhje,zhje= :zhje,yhsm= :yhsm "
-                    "where yhmc= :yhmc ",
-                    p);
+        if (db.scalar("select count(*) as expr1001 from fy_yhfsszb where yhmc= :yhmc ", {{":yhmc", r.yhmc}})
+                .toInt() > 0) {
+            db.exec(
+                "update  fy_yhfsszb set yhzl= :yhzl,ckyhl= :ckyhl,ljxhje= :ljxhje,zhje= :zhje,yhsm= :yhsm "
+                "where yhmc= :yhmc ",
+                p);
             return Saved{true, {}};
         }
-        db.exec("insert into fy_yhfsszb(yhmc,yhzl,ckyhl,ljxhje,zhje,yhsm) values(:yhmc,:yhzl,:ckyhl,:ljxhje,:zhje,:yhsm)",
+        db.exec("insert into fy_yhfsszb(yhmc,yhzl,ckyhl,ljxhje,zhje,yhsm) "
+                "values(:yhmc,:yhzl,:ckyhl,:ljxhje,:zhje,:yhsm)",
                 p);
         return Saved{false, {}};
     });
 }
 
-QString deleteSchemeQuestion(const QString& yhmc) { return tr("您确定要删除优惠名称为：") + yhmc + tr("记录吗？"); }
+QString deleteSchemeQuestion(const QString& yhmc) {
+    return tr("您确定要删除优惠名称为：") + yhmc + tr("记录吗？");
+}
 
 Outcome<Done> deleteScheme(Database& db, const QVariant& iid, const QString& yhmc) {
     if (auto guard = checkSchemeEditable(yhmc); !guard.ok()) return guard;

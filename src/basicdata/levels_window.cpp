@@ -9,20 +9,21 @@
 
 TFormfyksz::TFormfyksz(Services& services, QWidget* parent)
     : ChildWindow(services, "TFormfyksz", tr("会员设置信息"), parent) {
-    levels_ = new GridPanel(tr("会员等级设置"),
-                            {{"jbmc", tr("会员卡级别")},
-                             {"fwzk", tr("服务折扣")},
-                             {"cpzk", tr("产品折扣")},
-                             {"jfstart", tr("积分区间上")},
-                             {"jfend", tr("积分区间下")}},
-                            [this] { return levelRows(services_.db); }, this);
+    levels_ = new GridPanel(
+        tr("会员等级设置"),
+        {{"jbmc", tr("会员卡级别")},
+         {"fwzk", tr("服务折扣")},
+         {"cpzk", tr("产品折扣")},
+         {"jfstart", tr("积分区间上")},
+         {"jfend", tr("积分区间下")}},
+        [this] { return levelRows(services_.db); }, this);
     levels_->addButton(tr("添加"), [this] { addLevel(); });
     levels_->addButton(tr("修改"), [this] { changeLevel(); });
     levels_->addButton(tr("删除"), [this] { deleteLevel(); });
     levels_->addButton(tr("返回"), [this] { closeWindow(); });
-    schemes_ = new GridPanel(tr("优惠方式设置"),
-                             {{"yhmc", tr("优惠名称")}, {"yhzl", tr("优惠种类")}, {"yhsm", tr("优惠说明")}},
-                             [this] { return schemeRows(services_.db); }, this);
+    schemes_ = new GridPanel(
+        tr("优惠方式设置"), {{"yhmc", tr("优惠名称")}, {"yhzl", tr("优惠种类")}, {"yhsm", tr("优惠说明")}},
+        [this] { return schemeRows(services_.db); }, this);
     schemes_->addButton(tr("添加"), [this] { addScheme(); });
     schemes_->addButton(tr("修改"), [this] { changeScheme(); });
     schemes_->addButton(tr("删除"), [this] { deleteScheme(); });
@@ -93,6 +94,7 @@ void TFormfyksz::deleteScheme() {
         return;
     }
     if (!services_.prompt.ask(deleteSchemeQuestion(yhmc))) return;
-    if (auto out = ::deleteScheme(services_.db, row.value("iid"), yhmc); !out.ok()) services_.prompt.error(out.message());
+    if (auto out = ::deleteScheme(services_.db, row.value("iid"), yhmc); !out.ok())
+        services_.prompt.error(out.message());
     schemes_->reload();
 }

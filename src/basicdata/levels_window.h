@@ -6,7 +6,7 @@
 // TFormfyksz "会员设置信息": the card levels and the offer schemes.
 class TFormfyksz : public ChildWindow {
     Q_OBJECT
-public:
+  public:
     explicit TFormfyksz(Services& services, QWidget* parent = nullptr);
 
     GridPanel* levels() const { return levels_; }
@@ -21,7 +21,7 @@ public:
 
     DialogRunner runDialog = execDialog;
 
-private:
+  private:
     GridPanel* levels_;
     GridPanel* schemes_;
 };

@@ -16,18 +16,22 @@ struct Saved {
 
 namespace basicdata {
 
-inline QString tr(const char* text) { return QObject::tr(text); }
+inline QString tr(const char* text) {
+    return QObject::tr(text);
+}
 
-inline bool blank(const QString& text) { return text.trimmed().isEmpty(); }
+inline bool blank(const QString& text) {
+    return text.trimmed().isEmpty();
+}
 
 // Converts a number field; text the key filter let through but that is no number ("1.2.3") is
 // refused with a message naming the field, before anything is written.
-std::optional<Refusal> readNumber(const QString& text, const QString& caption, const QString& field, double* out);
+std::optional<Refusal> readNumber(const QString& text, const QString& caption, const QString& field,
+                                  double* out);
 
 // Runs one confirmed operation as one transaction; a database error rolls everything back and
 // comes back as a refusal with the platform's message, or with `failure` when one is given.
-template <class T, class Body>
-Outcome<T> writeAll(Database& db, Body&& body, const QString& failure = {}) {
+template <class T, class Body> Outcome<T> writeAll(Database& db, Body&& body, const QString& failure = {}) {
     try {
         Transaction tx(db);
         Outcome<T> out = body();

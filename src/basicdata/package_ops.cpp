@@ -2,15 +2,19 @@
 
 using namespace basicdata;
 
-QString serviceCategory() { return tr("服务类"); }
+QString serviceCategory() {
+    return tr("服务类");
+}
 
 QList<Row> serviceItems(Database& db) {
-    return readRows(db, "select * from fy_spmcszb where sslb= :sslb  order by iid ", {{":sslb", serviceCategory()}});
+    return readRows(db, "select * from fy_spmcszb where sslb= :sslb  order by iid ",
+                    {{":sslb", serviceCategory()}});
 }
 
 QStringList packageNames(Database& db) {
     QStringList names;
-    for (const Row& r : readRows(db, "select distinct tcmc from fy_tcb order by tcmc ")) names << r.value("tcmc").toString();
+    for (const Row& r : readRows(db, "select distinct tcmc from fy_tcb order by tcmc "))
+        names << r.value("tcmc").toString();
     return names;
 }
 
@@ -41,7 +45,9 @@ Outcome<Done> savePackageLine(Database& db, const PackageLineRequest& r) {
     });
 }
 
-QString deletePackageQuestion(const QString& tcmc) { return tr("您确定要删除套餐名称为：") + tcmc + tr("的记录吗？"); }
+QString deletePackageQuestion(const QString& tcmc) {
+    return tr("您确定要删除套餐名称为：") + tcmc + tr("的记录吗？");
+}
 
 Outcome<Done> deletePackage(Database& db, const QString& tcmc) {
     return writeAll<Done>(db, [&]() -> Outcome<Done> {

@@ -8,7 +8,7 @@
 // Packages: named bundles of prepaid service uses, one row of fy_tcb per line.
 struct PackageLine {
     QString tcmc;
-    QString fwxm; // service name
+    QString fwxm;    // service name
     double kycs = 0; // number of uses
     double jfje = 0; // amount of this line
 };

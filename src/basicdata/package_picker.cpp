@@ -11,14 +11,19 @@ TFormxztc::TFormxztc(Services& services, QWidget* parent) : QDialog(parent), ser
     setObjectName("TFormxztc");
     setWindowTitle(tr("选择套餐"));
     setModal(true);
-    names_ = new GridPanel(QString(), {{"tcmc", tr("套餐名称")}}, [&db = services.db] {
-        QList<Row> rows;
-        for (const QString& n : packageNames(db)) rows.append(Row{{"tcmc", n}});
-        return rows;
-    }, this, false);
-    lines_ = new GridPanel(QString(),
-                           {{"tcmc", tr("套餐名称")}, {"fwxm", tr("服务项目")}, {"kycs", tr("可用次数")}, {"jfje", tr("金额")}},
-                           [this] { return packageLineRows(services_.db, packageName()); }, this, false);
+    names_ = new GridPanel(
+        QString(), {{"tcmc", tr("套餐名称")}},
+        [&db = services.db] {
+            QList<Row> rows;
+            for (const QString& n : packageNames(db))
+                rows.append(Row{{"tcmc", n}});
+            return rows;
+        },
+        this, false);
+    lines_ = new GridPanel(
+        QString(),
+        {{"tcmc", tr("套餐名称")}, {"fwxm", tr("服务项目")}, {"kycs", tr("可用次数")}, {"jfje", tr("金额")}},
+        [this] { return packageLineRows(services_.db, packageName()); }, this, false);
     lines_->addButton(tr("选择"), [this] { accept(); });
     lines_->addButton(tr("取消"), [this] { reject(); });
     auto* layout = new QHBoxLayout(this);
@@ -29,15 +34,28 @@ TFormxztc::TFormxztc(Services& services, QWidget* parent) : QDialog(parent), ser
     names_->reload();
 }
 
-bool TFormxztc::hasPackage() const { return names_->hasCurrent(); }
-QString TFormxztc::packageName() const { return names_->current().value("tcmc").toString(); }
-QList<PackageLine> TFormxztc::lines() const { return packageLines(services_.db, packageName()); }
-bool TFormxztc::selectPackage(const QString& tcmc) { return names_->moveTo("tcmc", tcmc); }
-QTableView* TFormxztc::nameGrid() const { return names_->grid(); }
-QTableView* TFormxztc::lineGrid() const { return lines_->grid(); }
+bool TFormxztc::hasPackage() const {
+    return names_->hasCurrent();
+}
+QString TFormxztc::packageName() const {
+    return names_->current().value("tcmc").toString();
+}
+QList<PackageLine> TFormxztc::lines() const {
+    return packageLines(services_.db, packageName());
+}
+bool TFormxztc::selectPackage(const QString& tcmc) {
+    return names_->moveTo("tcmc", tcmc);
+}
+QTableView* TFormxztc::nameGrid() const {
+    return names_->grid();
+}
+QTableView* TFormxztc::lineGrid() const {
+    return lines_->grid();
+}
 
 QStringList TFormxztc::names() const {
     QStringList out;
-    for (const Row& r : names_->model()->rows()) out << r.value("tcmc").toString();
+    for (const Row& r : names_->model()->rows())
+        out << r.value("tcmc").toString();
     return out;
 }

@@ -16,7 +16,7 @@ class QTableView;
 //         for (const PackageLine& l : picker.lines()) add(l.fwxm, l.kycs, l.jfje);
 class TFormxztc : public QDialog {
     Q_OBJECT
-public:
+  public:
     explicit TFormxztc(Services& services, QWidget* parent = nullptr);
 
     bool hasPackage() const;
@@ -27,7 +27,7 @@ public:
     QTableView* nameGrid() const;
     QTableView* lineGrid() const;
 
-private:
+  private:
     Services& services_;
     GridPanel* names_;
     GridPanel* lines_;

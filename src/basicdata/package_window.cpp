@@ -20,9 +20,12 @@ QLineEdit* TFormtcb::addField(const QString& name) {
     return e;
 }
 
-QLineEdit* TFormtcb::field(const QString& name) const { return findChild<QLineEdit*>(name); }
+QLineEdit* TFormtcb::field(const QString& name) const {
+    return findChild<QLineEdit*>(name);
+}
 
-TFormtcb::TFormtcb(Services& services, QWidget* parent) : ChildWindow(services, "TFormtcb", tr("套餐设置"), parent) {
+TFormtcb::TFormtcb(Services& services, QWidget* parent)
+    : ChildWindow(services, "TFormtcb", tr("套餐设置"), parent) {
     QLineEdit* tcmc = addField("tcmc");
     QLineEdit* fwxm = addField("fwxm");
     QLineEdit* kycs = addField("kycs");
@@ -54,16 +57,23 @@ TFormtcb::TFormtcb(Services& services, QWidget* parent) : ChildWindow(services, 
     buttons->addWidget(back);
     form->addRow(buttons);
 
-    names_ = new GridPanel(tr("套餐名称"), {{"tcmc", tr("套餐名称")}}, [this] {
-        QList<Row> rows;
-        for (const QString& n : packageNames(services_.db)) rows.append(Row{{"tcmc", n}});
-        return rows;
-    }, this);
+    names_ = new GridPanel(
+        tr("套餐名称"), {{"tcmc", tr("套餐名称")}},
+        [this] {
+            QList<Row> rows;
+            for (const QString& n : packageNames(services_.db))
+                rows.append(Row{{"tcmc", n}});
+            return rows;
+        },
+        this);
     names_->addButton(tr("删除套餐"), [this] { deletePackage(); });
-    lines_ = new GridPanel(tr("套餐明细"),
-                           {{"tcmc", tr("套餐名称")}, {"fwxm", tr("服务项目名称")}, {"kycs", tr("可用次数")}, {"jfje", tr("金额")}},
-                           [this] { return packageLineRows(services_.db, names_->current().value("tcmc").toString()); },
-                           this);
+    lines_ = new GridPanel(
+        tr("套餐明细"),
+        {{"tcmc", tr("套餐名称")},
+         {"fwxm", tr("服务项目名称")},
+         {"kycs", tr("可用次数")},
+         {"jfje", tr("金额")}},
+        [this] { return packageLineRows(services_.db, names_->current().value("tcmc").toString()); }, this);
     lines_->addButton(tr("删除一条明细"), [this] { deleteLine(); });
 
     auto* lists = new QHBoxLayout;
@@ -114,7 +124,8 @@ void TFormtcb::save() {
         return;
     }
     names_->reloadAt("tcmc", request.tcmc);
-    for (const char* name : {"fwxm", "kycs", "jfje"}) field(name)->clear();
+    for (const char* name : {"fwxm", "kycs", "jfje"})
+        field(name)->clear();
     chosenCategory_.clear();
     field("fwxm")->setFocus();
 }

@@ -10,7 +10,7 @@ class QPushButton;
 // the package names with the lines of the current one.
 class TFormtcb : public ChildWindow {
     Q_OBJECT
-public:
+  public:
     explicit TFormtcb(Services& services, QWidget* parent = nullptr);
 
     QLineEdit* field(const QString& name) const;
@@ -26,10 +26,10 @@ public:
 
     DialogRunner runDialog = execDialog;
 
-protected:
+  protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+  private:
     QLineEdit* addField(const QString& name);
 
     GridPanel* names_;

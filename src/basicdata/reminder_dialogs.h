@@ -5,7 +5,7 @@
 // TFormtsspjg "提醒间隔": gives one goods item its interval, then closes.
 class TFormtsspjg : public FieldDialog {
     Q_OBJECT
-public:
+  public:
     TFormtsspjg(Services& services, const QString& spmc, QWidget* parent = nullptr);
     void save() override;
 };
@@ -13,11 +13,11 @@ public:
 // TFormxgts "修改天数": changes the interval of one reminder row, then closes.
 class TFormxgts : public FieldDialog {
     Q_OBJECT
-public:
+  public:
     TFormxgts(Services& services, const QVariant& iid, const QString& spmc, const QString& tsjg,
               QWidget* parent = nullptr);
     void save() override;
 
-private:
+  private:
     QVariant iid_;
 };

@@ -16,8 +16,9 @@ TFormspxhhts::TFormspxhhts(Services& services, QWidget* parent) : QDialog(parent
     category_ = new QComboBox(this);
     category_->addItem(allCategoriesText());
     category_->addItems(categoryNames(services.db));
-    goods_ = new GridPanel(QString(), {{"spmc", tr("商品名称")}, {"spdw", tr("单位")}, {"sslb", tr("类别名称")}},
-                           [this] { return goodsWithoutReminder(services_.db, category_->currentText()); }, this);
+    goods_ = new GridPanel(
+        QString(), {{"spmc", tr("商品名称")}, {"spdw", tr("单位")}, {"sslb", tr("类别名称")}},
+        [this] { return goodsWithoutReminder(services_.db, category_->currentText()); }, this);
     goods_->addButton(tr("确定"), [this] { confirm(); });
     goods_->addButton(tr("返回"), [this] { reject(); });
     auto* top = new QHBoxLayout;

@@ -12,7 +12,7 @@ class QComboBox;
 // gives the current one an interval and the dialog stays for the next.
 class TFormspxhhts : public QDialog {
     Q_OBJECT
-public:
+  public:
     explicit TFormspxhhts(Services& services, QWidget* parent = nullptr);
 
     GridPanel* goods() const { return goods_; }
@@ -23,7 +23,7 @@ public:
     std::function<void()> onSaved;
     DialogRunner runDialog = execDialog;
 
-private:
+  private:
     Services& services_;
     QComboBox* category_;
     GridPanel* goods_;

@@ -84,7 +84,8 @@ void TFormxzyfzl::fill(const SchemeRequest& r) {
 }
 
 void TFormxzyfzl::save() {
-    const auto out = saveScheme(services_.db, {text("yhmc"), text("yhzl"), text("ckyhl"), text("ljxhje"), text("zhje")});
+    const auto out =
+        saveScheme(services_.db, {text("yhmc"), text("yhzl"), text("ckyhl"), text("ljxhje"), text("zhje")});
     if (!accepted(out)) return;
     setText("yhmc", {});
     resetNumbers();

@@ -8,7 +8,7 @@ struct SchemeRequest;
 // conversion panel (threshold and amount). It stays open after every save.
 class TFormxzyfzl : public FieldDialog {
     Q_OBJECT
-public:
+  public:
     explicit TFormxzyfzl(Services& services, QWidget* parent = nullptr);
     void fill(const SchemeRequest& request);
     void save() override;
@@ -16,11 +16,11 @@ public:
     QWidget* depositPanel() const { return deposit_; }
     QWidget* conversionPanel() const { return conversion_; }
 
-protected:
+  protected:
     void enterFrom(const QString& name) override;
     void showEvent(QShowEvent* event) override;
 
-private:
+  private:
     void showPanelForKind();
     void resetNumbers();
 

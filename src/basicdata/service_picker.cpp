@@ -12,8 +12,9 @@ TFormcsfwmx::TFormcsfwmx(Services& services, QWidget* parent) : QDialog(parent) 
     setObjectName("TFormcsfwmx");
     setWindowTitle(tr("次数项目"));
     setModal(true);
-    list_ = new GridPanel(QString(), {{"spmc", tr("服务名称")}, {"pyzjh", tr("拼音助记符")}},
-                          [&db = services.db] { return serviceItems(db); }, this, false);
+    list_ = new GridPanel(
+        QString(), {{"spmc", tr("服务名称")}, {"pyzjh", tr("拼音助记符")}},
+        [&db = services.db] { return serviceItems(db); }, this, false);
     list_->addButton(tr("确定"), [this] { accept(); });
     list_->addButton(tr("返回"), [this] { reject(); });
     auto* layout = new QVBoxLayout(this);
@@ -40,9 +41,21 @@ bool TFormcsfwmx::eventFilter(QObject* watched, QEvent* event) {
     return QDialog::eventFilter(watched, event);
 }
 
-bool TFormcsfwmx::hasService() const { return list_->hasCurrent(); }
-QString TFormcsfwmx::serviceName() const { return list_->current().value("spmc").toString(); }
-QString TFormcsfwmx::category() const { return list_->current().value("sslb").toString(); }
-Row TFormcsfwmx::currentRow() const { return list_->current(); }
-void TFormcsfwmx::setCurrentRow(int row) { list_->setCurrentIndex(row); }
-QTableView* TFormcsfwmx::grid() const { return list_->grid(); }
+bool TFormcsfwmx::hasService() const {
+    return list_->hasCurrent();
+}
+QString TFormcsfwmx::serviceName() const {
+    return list_->current().value("spmc").toString();
+}
+QString TFormcsfwmx::category() const {
+    return list_->current().value("sslb").toString();
+}
+Row TFormcsfwmx::currentRow() const {
+    return list_->current();
+}
+void TFormcsfwmx::setCurrentRow(int row) {
+    list_->setCurrentIndex(row);
+}
+QTableView* TFormcsfwmx::grid() const {
+    return list_->grid();
+}

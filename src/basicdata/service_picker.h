@@ -17,7 +17,7 @@ class QTableView;
 //     if (picker.hasService()) use(picker.serviceName(), picker.category());
 class TFormcsfwmx : public QDialog {
     Q_OBJECT
-public:
+  public:
     explicit TFormcsfwmx(Services& services, QWidget* parent = nullptr);
 
     bool hasService() const;
@@ -27,10 +27,10 @@ public:
     void setCurrentRow(int row);
     QTableView* grid() const;
 
-protected:
+  protected:
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+  private:
     GridPanel* list_;
 };

@@ -29,14 +29,19 @@ TFormspjth::TFormspjth(Services& services, const Row& goods, QWidget* parent)
     setText("bzsm", goods.value("bzsm").toString());
     setText("spbh", goods.value("spbh").toString());
     const auto relabel = [this] {
-        if (auto* label = qobject_cast<QLabel*>(form_->labelForField(line("sl")))) label->setText(quantityCaption(direction()));
+        if (auto* label = qobject_cast<QLabel*>(form_->labelForField(line("sl"))))
+            label->setText(quantityCaption(direction()));
     };
     connect(in_, &QRadioButton::toggled, this, relabel);
 }
 
-void TFormspjth::setDirection(StockDirection d) { (d == StockDirection::In ? in_ : back_)->setChecked(true); }
+void TFormspjth::setDirection(StockDirection d) {
+    (d == StockDirection::In ? in_ : back_)->setChecked(true);
+}
 
-StockDirection TFormspjth::direction() const { return in_->isChecked() ? StockDirection::In : StockDirection::Return; }
+StockDirection TFormspjth::direction() const {
+    return in_->isChecked() ? StockDirection::In : StockDirection::Return;
+}
 
 QString TFormspjth::quantityLabel() const {
     auto* label = qobject_cast<QLabel*>(form_->labelForField(line("sl")));

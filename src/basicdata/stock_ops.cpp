@@ -6,7 +6,9 @@
 
 using namespace basicdata;
 
-QString quantityCaption(StockDirection d) { return d == StockDirection::In ? tr("进货数量") : tr("退货数量"); }
+QString quantityCaption(StockDirection d) {
+    return d == StockDirection::In ? tr("进货数量") : tr("退货数量");
+}
 
 Outcome<StockMovement> bookStock(Services& s, const StockRequest& r) {
     if (blank(r.quantity)) return Outcome<StockMovement>::refuse(tr("数量不能为空！"), "sl");

@@ -17,10 +17,13 @@ Row goodsRow(TestWorld& w, const QString& name) {
 }
 QStringList names(const QList<Row>& rows) {
     QStringList out;
-    for (const Row& r : rows) out << r.value("spmc").toString();
+    for (const Row& r : rows)
+        out << r.value("spmc").toString();
     return out;
 }
-GoodsRequest item(const QString& name) { return {"产品类", name, "瓶", "", "", "", "是", "", "C9", ""}; }
+GoodsRequest item(const QString& name) {
+    return {"产品类", name, "瓶", "", "", "", "是", "", "C9", ""};
+}
 } // namespace
 
 TEST(CategoryOps, AddAndDelete) {
@@ -95,6 +98,19 @@ TEST(GoodsOps, InsertDefaultsAndUpdateByName) {
     EXPECT_EQ(r.value("pyzjh").toString(), "bsms");
 }
 
+TEST(GoodsOps, AFailingWriteIsReportedAndLeavesTheRow) {
+    TestWorld w(true);
+    w.db.exec(
+        "create trigger no_change before update on fy_spmcszb begin select raise(abort, 'locked'); end");
+    w.db.exec("create trigger no_add before insert on fy_spmcszb begin select raise(abort, 'locked'); end");
+    GoodsRequest change = goodsForEdit(goodsRow(w, "洗面奶"));
+    change.xsdj = "1";
+    EXPECT_EQ(saveGoods(w.db, change).message(), "数据修改失败！");
+    EXPECT_DOUBLE_EQ(goodsRow(w, "洗面奶").value("xsdj").toDouble(), 68);
+    EXPECT_EQ(saveGoods(w.db, item("新品")).message(), "数据保存失败！");
+    EXPECT_EQ(w.count("fy_spmcszb"), 12);
+}
+
 TEST(GoodsOps, FilterSearchAndOrder) {
     TestWorld w(true);
     struct Case {
@@ -119,7 +135,8 @@ TEST(GoodsOps, FilterSearchAndOrder) {
     };
     for (const Case& c : cases) {
         const QStringList found = names(goodsRows(w.db, c.query));
-        EXPECT_EQ(found.size(), c.count) << c.query.category.toStdString() << "/" << c.query.search.toStdString();
+        EXPECT_EQ(found.size(), c.count)
+            << c.query.category.toStdString() << "/" << c.query.search.toStdString();
         if (c.count) {
             EXPECT_EQ(found.first(), c.first);
         }
@@ -131,8 +148,8 @@ TEST(GoodsOps, DeleteNamesWhatStillUsesTheItem) {
     EXPECT_EQ(deleteGoodsQuestion(w.db, "修眉"), "您确定要删除此条记录吗？");
     w.db.exec("insert into fy_xhmxb(pzhm,spmc) values('XH1','面部护理')");
     w.db.exec("insert into fy_csxhxmb_bak(fykh,fwmc,kycs) values('8001','面部护理',3)");
-    EXPECT_EQ(deleteGoodsQuestion(w.db, "面部护理"),
-              "此商品仍被消费记录、会员次数项目、套餐使用，删除后这些记录将找不到该商品。\n您确定要删除此条记录吗？");
+    EXPECT_EQ(deleteGoodsQuestion(w.db, "面部护理"), "此商品仍被消费记录、会员次数项目、套餐使用，删除后这些"
+                                                     "记录将找不到该商品。\n您确定要删除此条记录吗？");
     EXPECT_EQ(deleteGoodsQuestion(w.db, "精油按摩"),
               "此商品仍被套餐使用，删除后这些记录将找不到该商品。\n您确定要删除此条记录吗？");
 
@@ -160,7 +177,8 @@ TEST(StockOps, StockInAndReturnMoveStockAndRecordMovements) {
         {StockDirection::Return, "7", -1, -7, -84},
     };
     for (const Case& c : cases) {
-        const auto out = bookStock(w.services, {c.direction, c.quantity, "第" + c.quantity + "批", goodsRow(w, "面膜")});
+        const auto out =
+            bookStock(w.services, {c.direction, c.quantity, "第" + c.quantity + "批", goodsRow(w, "面膜")});
         ASSERT_TRUE(out.ok()) << out.message().toStdString();
         EXPECT_DOUBLE_EQ(out->jhsl, c.jhsl);
         EXPECT_DOUBLE_EQ(goodsRow(w, "面膜").value("spsl").toDouble(), c.stock);
@@ -182,7 +200,8 @@ TEST(StockOps, RefusalsAndFailuresWriteNothing) {
     w.db.exec("insert into fy_spmcszb(sslb,spmc,spdw,jhdj,spsl,spbh) values('产品类','面膜','盒',12,3,'M1')");
     const Row g = goodsRow(w, "面膜");
     EXPECT_EQ(bookStock(w.services, {StockDirection::In, "", "", g}).message(), "数量不能为空！");
-    EXPECT_EQ(bookStock(w.services, {StockDirection::Return, "1.2.3", "", g}).message(), "退货数量不是有效的数字！");
+    EXPECT_EQ(bookStock(w.services, {StockDirection::Return, "1.2.3", "", g}).message(),
+              "退货数量不是有效的数字！");
     EXPECT_EQ(bookStock(w.services, {StockDirection::In, "-1", "", g}).message(), "数量不能为负数");
     // The movement insert fails: the stock update goes back with it.
     w.db.exec("drop table fy_jhb");

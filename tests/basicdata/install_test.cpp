@@ -17,8 +17,9 @@ TEST(BasicDataInstall, MenuEntriesOpenTheirWindows) {
     struct Case {
         QString entry, objectName, title;
     };
-    for (const Case& c : {Case{"s_fyksz", "TFormfyksz", "会员设置信息"}, Case{"s_spsz", "TFormspsz", "商品信息设置"},
-                          Case{"s_yggl", "TFormyggl", "员工管理"}, Case{"N2", "TFormtcb", "套餐设置"}}) {
+    for (const Case& c :
+         {Case{"s_fyksz", "TFormfyksz", "会员设置信息"}, Case{"s_spsz", "TFormspsz", "商品信息设置"},
+          Case{"s_yggl", "TFormyggl", "员工管理"}, Case{"N2", "TFormtcb", "套餐设置"}}) {
         QWidget* opened = main.openWindow(c.entry);
         ASSERT_NE(opened, nullptr) << c.entry.toStdString();
         EXPECT_EQ(opened->objectName(), c.objectName);

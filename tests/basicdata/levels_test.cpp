@@ -108,7 +108,12 @@ TEST(SchemeOps, DescriptionsKindsAndStoredNumbers) {
     const QList<Case> cases = {
         {{"送两成", "存款优惠", "1.2", "500", "9"}, "存款优惠", "可消费金额=所付金额X1.2", 1.2, 0, 0},
         {{"原价", "存款优惠", "1.0", "0", "0"}, "无优惠", "可消费金额=所付金额X1.0", 1, 0, 0},
-        {{"返现", "消费金额转现金", "3", "1000", "50"}, "消费金额转现金", "累计消费 1000转换金额50", 1, 1000, 50},
+        {{"返现", "消费金额转现金", "3", "1000", "50"},
+         "消费金额转现金",
+         "累计消费 1000转换金额50",
+         1,
+         1000,
+         50},
     };
     for (const Case& c : cases) {
         const auto out = saveScheme(w.db, c.request);
@@ -140,7 +145,8 @@ TEST(SchemeOps, DescriptionsKindsAndStoredNumbers) {
     EXPECT_EQ(schemeRow(w, "返现").value("yhsm").toString(), "可消费金额=所付金额X1.5");
 
     const QVariant iid = schemeRow(w, "返现").value("iid");
-    EXPECT_EQ(deleteScheme(w.db, schemeRow(w, "无优惠").value("iid"), "无优惠").message(), "系统默认值，不能修改！");
+    EXPECT_EQ(deleteScheme(w.db, schemeRow(w, "无优惠").value("iid"), "无优惠").message(),
+              "系统默认值，不能修改！");
     ASSERT_TRUE(deleteScheme(w.db, iid, "返现").ok());
     EXPECT_EQ(w.count("fy_yhfsszb", "yhmc= :n", {{":n", "返现"}}), 0);
 }
@@ -189,7 +195,7 @@ TEST(LevelsWindow, ListsProtectsSystemRowsAndSavesThroughTheDialog) {
 
     int opened = 0;
     form.runDialog = [&](QDialog&) { return ++opened, int(QDialog::Rejected); };
-    form.changeLevel(); // first row is 无卡客户
+    form.changeLevel();  // first row is 无卡客户
     form.deleteScheme(); // first row is 无优惠
     EXPECT_EQ(opened, 0);
     EXPECT_EQ(w.prompt.texts(), (QStringList{"系统默认值，不能修改！", "系统默认值，不能修改！"}));

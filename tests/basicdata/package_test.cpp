@@ -36,9 +36,9 @@ TEST(PackageOps, SaveRefusesIncompleteOrUnreadableLines) {
 
 TEST(PackageOps, LinesAccumulateUnderOneNameAndDeleteByService) {
     TestWorld w;
-    for (const PackageLineRequest& r : {PackageLineRequest{"周卡", "美甲", "3", "150"},
-                                        PackageLineRequest{"周卡", "修眉", "2", "50.5"},
-                                        PackageLineRequest{"周卡", "美甲", "1", "40"}})
+    for (const PackageLineRequest& r :
+         {PackageLineRequest{"周卡", "美甲", "3", "150"}, PackageLineRequest{"周卡", "修眉", "2", "50.5"},
+          PackageLineRequest{"周卡", "美甲", "1", "40"}})
         ASSERT_TRUE(savePackageLine(w.db, r).ok());
     EXPECT_EQ(packageNames(w.db), QStringList{"周卡"});
     const QList<PackageLine> lines = packageLines(w.db, "周卡");
@@ -66,7 +66,8 @@ TEST(PackageOps, DeletingAPackageLeavesTheOthers) {
 
 TEST(ServicePicker, ListsOnlyServicesAndHandsOverTheCurrentRow) {
     TestWorld w(true);
-    w.db.exec("insert into fy_spmcszb(sslb,spmc,pyzjh,spdw,spbh) values('服务类 ','空格类别','kglb','次','X')");
+    w.db.exec(
+        "insert into fy_spmcszb(sslb,spmc,pyzjh,spdw,spbh) values('服务类 ','空格类别','kglb','次','X')");
     TFormcsfwmx picker(w.services);
     EXPECT_EQ(picker.objectName(), "TFormcsfwmx");
     EXPECT_EQ(picker.windowTitle(), "次数项目");

@@ -30,7 +30,8 @@ TEST(ReminderOps, AddChangeDeleteAndTheGoodsLeftWithout) {
     TestWorld w(true);
     auto without = [&](const QString& category) {
         QStringList out;
-        for (const Row& r : goodsWithoutReminder(w.db, category)) out << r.value("spmc").toString();
+        for (const Row& r : goodsWithoutReminder(w.db, category))
+            out << r.value("spmc").toString();
         return out;
     };
     EXPECT_EQ(without("所有").size(), 11);
