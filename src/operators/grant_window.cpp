@@ -72,6 +72,7 @@ Tyhsqglfm::Tyhsqglfm(Services& services, QWidget* parent)
     layout->addWidget(new QLabel(tr("注：权限设置好后，请重新登录系统！"), this));
 
     connect(code_, &QComboBox::editTextChanged, this, &Tyhsqglfm::codeChanged);
+    code_->installEventFilter(this);
     code_->lineEdit()->installEventFilter(this);
     connect(lists_[0], &QListWidget::currentRowChanged, this, [this](int row) {
         if (!filling_ && row >= 0) loadSubs();
@@ -98,7 +99,7 @@ bool Tyhsqglfm::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::FocusIn) {
         for (int i = 0; i < 3; ++i)
             if (watched == lists_[i]) enterList(static_cast<List>(i));
-    } else if (event->type() == QEvent::FocusOut && watched == code_->lineEdit()) {
+    } else if (event->type() == QEvent::FocusOut && (watched == code_ || watched == code_->lineEdit())) {
         loadGrants(code());
     }
     return ChildWindow::eventFilter(watched, event);

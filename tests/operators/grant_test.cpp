@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QtTest/QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -151,6 +152,21 @@ TEST_F(GrantWindow, HeadingsAndButtonsFollowTheFocus) {
     EXPECT_FALSE(red(Tyhsqglfm::List::Main));
     EXPECT_FALSE(win->grantButton()->isEnabled() || win->grantAllButton()->isEnabled());
     EXPECT_TRUE(win->revokeButton()->isEnabled() && win->revokeAllButton()->isEnabled());
+}
+
+TEST_F(GrantWindow, FocusOnAListTurnsItsHeadingRed) {
+    win->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(win.get()));
+    win->setCode("bob");
+    list(Tyhsqglfm::List::Granted)->setFocus();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(red(Tyhsqglfm::List::Granted));
+    EXPECT_TRUE(win->revokeButton()->isEnabled());
+    list(Tyhsqglfm::List::Sub)->setFocus();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(red(Tyhsqglfm::List::Sub));
+    EXPECT_FALSE(red(Tyhsqglfm::List::Granted));
+    EXPECT_TRUE(win->grantButton()->isEnabled());
 }
 
 TEST_F(GrantWindow, TheRedListDecidesWhatIsGranted) {
