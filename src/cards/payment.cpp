@@ -3,7 +3,7 @@
 #include "core/money.h"
 #include "platform/database.h"
 
-QString amountText(double value) { return shortestText(QString::number(value, 'g', 15).toDouble()); }
+QString amountText(double value) { return shortestText(QString::number(value, 'f', 8).toDouble()); }
 
 QString paymentModeCaption(PaymentMode mode) {
     switch (mode) {
