@@ -6,6 +6,7 @@
 
 #include <QStringList>
 #include <QVariant>
+#include <functional>
 
 // A card row with just the columns the card list, its exports and its look-ups read.
 struct TestCard {
@@ -49,9 +50,11 @@ struct FakeSmsDevice : SmsDevice {
     bool send(const QString& phone, const QString& text) override {
         sent << phone;
         texts << text;
+        if (onSend) onSend();
         return !refused.contains(phone);
     }
     QStringList refused;
     QStringList sent;
     QStringList texts;
+    std::function<void()> onSend;
 };

@@ -238,7 +238,10 @@ TEST_F(ManageWindowFixture, BatchSmsSendsToTheFirstNRows) {
         return int(QDialog::Accepted);
     };
     window->setCurrentRow(3);
+    QStringList progress;
+    modem.onSend = [&] { progress << window->progressLabel()->text(); };
     QTest::mouseClick(window->button("批量发短信"), Qt::LeftButton);
+    EXPECT_EQ(progress, QStringList({"正在发送第2条"}));
     // Rows 1 and 2 are the walk-in card (no phone) and 8001.
     EXPECT_EQ(modem.sent, QStringList({"13800000001"}));
     EXPECT_EQ(w.prompt.last(), "发送完成！");
