@@ -33,8 +33,13 @@ Outcome<Saved> addCategory(Database& db, const QString& lbmc) {
     });
 }
 
-Outcome<Done> deleteCategory(Database& db, const QString& lbmc) {
+Outcome<Done> checkCategoryDeletable(const QString& lbmc) {
     if (lbmc == serviceCategory()) return Outcome<Done>::refuse(tr("服务类系统默认的类型，不能删除！"));
+    return Done{};
+}
+
+Outcome<Done> deleteCategory(Database& db, const QString& lbmc) {
+    if (auto guard = checkCategoryDeletable(lbmc); !guard.ok()) return guard;
     return writeAll<Done>(db, [&]() -> Outcome<Done> {
         db.exec("delete from fy_splbszb where lbmc= :lbmc ", {{":lbmc", lbmc}});
         return Done{};

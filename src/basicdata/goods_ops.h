@@ -12,7 +12,9 @@ QList<Row> categoryRows(Database& db);
 QStringList categoryNames(Database& db);
 // Adds a category; an existing name is refused ("存在相同记录！").
 Outcome<Saved> addCategory(Database& db, const QString& lbmc);
-// "服务类" cannot go; items of a deleted category keep it.
+// "服务类" cannot go; checked before the question is asked.
+Outcome<Done> checkCategoryDeletable(const QString& lbmc);
+// Items of a deleted category keep it.
 Outcome<Done> deleteCategory(Database& db, const QString& lbmc);
 
 // Which goods list the window shows: every item in list order (on opening), every item by name

@@ -140,8 +140,8 @@ void TFormspsz::addCategory() {
 void TFormspsz::deleteCategory() {
     if (!categories_->hasCurrent()) return;
     const QString lbmc = categories_->current().value("lbmc").toString();
-    if (lbmc == tr("服务类")) {
-        services_.prompt.warn(::deleteCategory(services_.db, lbmc).message());
+    if (auto guard = checkCategoryDeletable(lbmc); !guard.ok()) {
+        services_.prompt.warn(guard.message());
         return;
     }
     if (!services_.prompt.ask(deleteRowQuestion())) return;
