@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <QTest>
 #include <gtest/gtest.h>
 
 TEST(PackageOps, SaveRefusesIncompleteOrUnreadableLines) {
@@ -78,6 +79,24 @@ TEST(ServicePicker, ListsOnlyServicesAndHandsOverTheCurrentRow) {
     picker.setCurrentRow(2);
     EXPECT_EQ(picker.serviceName(), "精油按摩");
     EXPECT_EQ(picker.category(), "服务类");
+}
+
+TEST(Pickers, ButtonsAndKeysCloseWithTheirAnswers) {
+    TestWorld w(true);
+    TFormcsfwmx services(w.services);
+    QTest::keyClick(services.grid(), Qt::Key_Return);
+    EXPECT_EQ(services.result(), QDialog::Accepted);
+
+    TFormxztc packages(w.services);
+    for (QPushButton* b : packages.findChildren<QPushButton*>()) {
+        if (b->text() == "取消") b->click();
+    }
+    EXPECT_EQ(packages.result(), QDialog::Rejected);
+    for (QPushButton* b : packages.findChildren<QPushButton*>()) {
+        if (b->text() == "选择") b->click();
+    }
+    EXPECT_EQ(packages.result(), QDialog::Accepted);
+    EXPECT_EQ(packages.packageName(), "放松套餐");
 }
 
 TEST(PackagePicker, ShowsLinesOfTheCurrentNameAndForgetsEmptiedPackages) {
