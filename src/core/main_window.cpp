@@ -194,7 +194,12 @@ void MainWindow::applyGrants(const QSet<QString>& granted) {
         if (QAction* menu = menus_.value(m.name)) menu->setEnabled(true); // menus themselves stay usable
         for (const MenuEntry& e : m.entries) {
             if (e.name.isEmpty()) continue;
-            if (QAction* a = actions_.value(e.name)) a->setEnabled(granted.contains(e.name) && isRegistered(e.name));
+            QAction* a = actions_.value(e.name);
+            if (!a) continue;
+            const bool usable = granted.contains(e.name) && isRegistered(e.name);
+            // An entry kept out of the delivered menu appears only for operators granted it.
+            if (e.hidden) a->setVisible(usable);
+            a->setEnabled(usable);
         }
     }
 }

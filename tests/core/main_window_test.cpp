@@ -134,3 +134,13 @@ TEST_F(MainWindowFixture, HelpOpensTheHelpFolderWithAGuide) {
     EXPECT_EQ(w.prompt.opened, QStringList({folder}));
     EXPECT_TRUE(QFile::exists(QDir(folder).filePath("使用说明.txt")));
 }
+
+TEST_F(MainWindowFixture, HiddenEntryAppearsOnlyWhenGranted) {
+    main.registerWindow("s_czyrzcx", [](MainWindow& m) { return new ChildWindow(m.services(), "TFormrzcx", "操作员日志查询"); });
+    main.applyGrants({"s_fyksz"});
+    EXPECT_FALSE(main.action("s_czyrzcx")->isVisible());
+    EXPECT_EQ(main.openWindow("s_czyrzcx"), nullptr);
+    main.applyGrants({"s_czyrzcx"});
+    EXPECT_TRUE(main.action("s_czyrzcx")->isVisible());
+    EXPECT_NE(main.openWindow("s_czyrzcx"), nullptr);
+}

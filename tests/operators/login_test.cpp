@@ -163,17 +163,18 @@ TEST_F(LoginWithMenu, OneMainFunctionEnablesItsBuiltEntries) {
     addOperator(w, "carol", "003", "11");
     ASSERT_TRUE(grantMainFunction(w.services, "carol", "m_czygl").ok());
     ASSERT_TRUE(login("carol", "11"));
-    // The log window's entry is hidden in the menu, so it stays unusable although granted.
-    EXPECT_EQ(enabledGoverned(), "s_xzczy s_czysqgl");
-    EXPECT_TRUE(main.isGranted("s_czyrzcx"));
+    // The log window's entry, kept out of the delivered menu, appears for an operator granted it.
+    EXPECT_EQ(enabledGoverned(), "s_xzczy s_czysqgl s_czyrzcx");
+    EXPECT_TRUE(main.action("s_czyrzcx")->isVisible());
     EXPECT_NE(main.openWindow("s_xzczy"), nullptr);
+    EXPECT_NE(main.openWindow("s_czyrzcx"), nullptr);
 }
 
 TEST_F(LoginWithMenu, AllGrantsEnableEveryBuiltEntry) {
     addOperator(w, "carol", "003", "11");
     ASSERT_TRUE(grantAllFunctions(w.services, "carol").ok());
     ASSERT_TRUE(login("carol", "11"));
-    EXPECT_EQ(enabledGoverned(), "s_fyksz s_spsz s_fygl s_fygsqx s_xzczy s_czysqgl s_sjbf");
+    EXPECT_EQ(enabledGoverned(), "s_fyksz s_spsz s_fygl s_fygsqx s_xzczy s_czysqgl s_czyrzcx s_sjbf");
 }
 
 TEST_F(LoginWithMenu, FailedShowingKeepsOperatorGrantsAndStatus) {
