@@ -60,7 +60,10 @@ TFormxzfyk::TFormxzfyk(Services& services, QWidget* parent)
     connect(form_->addCountButton(), &QPushButton::clicked, this, &TFormxzfyk::addCountItem);
     connect(form_->changeCountButton(), &QPushButton::clicked, this, &TFormxzfyk::changeCountItem);
     connect(form_->deleteCountButton(), &QPushButton::clicked, this, &TFormxzfyk::deleteCountItem);
-    connect(form_->tabs(), &QTabWidget::currentChanged, this, [this] { reloadCountItems(false); });
+    connect(form_->tabs(), &QTabWidget::currentChanged, this, [this] {
+        reloadCountItems(false);
+        reloadEvents();
+    });
 }
 
 TFormxzfyk::~TFormxzfyk() = default;

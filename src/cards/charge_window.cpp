@@ -38,6 +38,7 @@ QLineEdit* amountField(const QString& objectName, QWidget* parent) {
 ChargeWindow::ChargeWindow(Services& services, QWidget* parent) : QDialog(parent), services_(services) {
     setWindowTitle(tr("收费窗体"));
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
+    setMinimumWidth(520);
     auto* layout = new QVBoxLayout(this);
     pages_ = new QTabWidget(this);
     for (PaymentMode mode : kAllModes) {

@@ -17,7 +17,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QApplication>
 #include <QSignalSpy>
+#include <QTest>
 #include <QTabWidget>
 
 #include <gtest/gtest.h>
@@ -433,4 +435,25 @@ TEST(MemberEditWindow, ShowsTheCardReadOnlyWhereFixedAndWritesBack) {
     window.printVoucher();
     ASSERT_EQ(reports.shown.size(), 1);
     EXPECT_TRUE(reports.texts(0).contains("张小三"));
+}
+
+TEST(CardIssueWindow, EnterMovesThroughTheFieldsIntoTheDetailsTab) {
+    TestWorld w(true);
+    IssueWindow iw(w);
+    iw.window.show();
+    iw.window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&iw.window));
+    MemberForm* form = iw.window.form();
+    const QList<QWidget*> order{form->cardNumber(), form->name(),      form->level(),     form->password(),
+                                form->confirmation(), form->discount(), form->scheme(),    form->deposit(),
+                                form->spendable(),  form->points(),    form->remark(),    form->phone(),
+                                form->birthday()};
+    form->cardNumber()->setFocus();
+    for (int i = 0; i + 1 < order.size(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        EXPECT_EQ(QApplication::focusWidget(), order[i + 1]->focusProxy() ? order[i + 1]->focusProxy() : order[i + 1])
+            << "after " << order[i]->objectName().toStdString();
+    }
+    EXPECT_EQ(form->tabs()->currentWidget(), form->detailsTab());
+    iw.window.hide();
 }
