@@ -201,7 +201,8 @@ void TFormxzfyk::changeCountItem() {
     TFormxzfwcs dialog(
         services_, [this] { return form_->cardNumber()->text().trimmed(); },
         [this] { return form_->name()->text().trimmed(); }, this);
-    dialog.prepareChange(item.value("fwmc").toString(), shortestText(item.value("kycs").toDouble()),
+    dialog.prepareChange(item.value("fwmc").toString(), item.value("sslb").toString(),
+                         shortestText(item.value("kycs").toDouble()),
                          shortestText(item.value("bcjf").toDouble()));
     runModal(&dialog);
     reloadCountItems(true);

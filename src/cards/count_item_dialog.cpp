@@ -118,8 +118,10 @@ void TFormxzfwcs::prepareAdd() {
     package_->clear();
 }
 
-void TFormxzfwcs::prepareChange(const QString& service, const QString& count, const QString& amount) {
+void TFormxzfwcs::prepareChange(const QString& service, const QString& category, const QString& count,
+                                const QString& amount) {
     service_->setText(service);
+    category_->setText(category);
     service_->setEnabled(false);
     count_->setText(count);
     amount_->setText(amount);

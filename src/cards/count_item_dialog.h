@@ -18,8 +18,8 @@ public:
 
     // "新增": the service field open, count and amount empty.
     void prepareAdd();
-    // "修改": a pending row's service (fixed), count and amount.
-    void prepareChange(const QString& service, const QString& count, const QString& amount);
+    // "修改": a pending row's service (fixed), category, count and amount.
+    void prepareChange(const QString& service, const QString& category, const QString& count, const QString& amount);
 
     QLineEdit* service() const { return service_; }
     QPushButton* serviceButton() const { return serviceButton_; }

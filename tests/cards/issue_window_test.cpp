@@ -21,6 +21,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTabWidget>
+#include <QTableView>
 
 #include <gtest/gtest.h>
 
@@ -456,4 +457,39 @@ TEST(CardIssueWindow, EnterMovesThroughTheFieldsIntoTheDetailsTab) {
     }
     EXPECT_EQ(form->tabs()->currentWidget(), form->detailsTab());
     iw.window.hide();
+}
+
+TEST(CardIssueWindow, CountItemsTabChangesAndDeletesPendingRows) {
+    TestWorld w(true);
+    IssueWindow iw(w);
+    MemberForm* form = iw.window.form();
+    form->changeCountButton()->click(); // nothing to change yet
+    EXPECT_TRUE(w.prompt.shown.isEmpty());
+    form->addCountButton()->click();
+    EXPECT_EQ(w.prompt.last(), "会员卡号不能为空！");
+    form->cardNumber()->setText("9001");
+    addPending(w, "9001", "精油按摩", "6", "900");
+    form->addCountButton()->click(); // the driver adds 面部护理 10 / 500
+    ASSERT_EQ(form->countModel()->rowCount(), 2);
+
+    form->countGrid()->setCurrentIndex(form->countModel()->index(0, 0));
+    iw.window.runModal = [](QDialog* d) {
+        auto* items = qobject_cast<TFormxzfwcs*>(d);
+        EXPECT_FALSE(items->service()->isEnabled());
+        EXPECT_EQ(items->service()->text(), "精油按摩");
+        EXPECT_EQ(items->count()->text(), "6");
+        EXPECT_EQ(items->category()->text(), "服务类");
+        items->count()->setText("3");
+        items->confirmServiceButton()->click();
+        return items->result();
+    };
+    form->changeCountButton()->click();
+    EXPECT_EQ(w.prompt.last(), "修改成功！");
+    EXPECT_EQ(w.count("fy_csxhxmb", "fwmc='精油按摩' and kycs=3 and sslb='服务类'"), 1);
+
+    w.prompt.answers << true;
+    form->deleteCountButton()->click();
+    EXPECT_EQ(w.prompt.shown[w.prompt.shown.size() - 1].text, "您确定要删除名称为：精油按摩的记录吗？");
+    EXPECT_EQ(form->countModel()->rowCount(), 1);
+    EXPECT_EQ(w.count("fy_csxhxmb"), 1);
 }
