@@ -1,6 +1,5 @@
 #include "cards/card_issue_charge.h"
 
-
 TFormjffsbk::TFormjffsbk(Services& services, double deposit, double countAmount, QWidget* parent)
     : ChargeWindow(services, parent), deposit_(deposit), countAmount_(countAmount) {
     setObjectName("TFormjffsbk");
@@ -9,6 +8,10 @@ TFormjffsbk::TFormjffsbk(Services& services, double deposit, double countAmount,
     start(fullAmount());
 }
 
-QString TFormjffsbk::fullAmount() const { return amountText(deposit_ + countAmount_); }
+QString TFormjffsbk::fullAmount() const {
+    return amountText(deposit_ + countAmount_);
+}
 
-std::optional<QString> TFormjffsbk::amountDueForPage(PaymentMode) const { return fullAmount(); }
+std::optional<QString> TFormjffsbk::amountDueForPage(PaymentMode) const {
+    return fullAmount();
+}

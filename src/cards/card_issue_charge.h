@@ -6,7 +6,7 @@
 // exist yet), and a page turned to asks again for the deposit plus the pending count items.
 class TFormjffsbk : public ChargeWindow {
     Q_OBJECT
-public:
+  public:
     // `deposit` and `countAmount` are what the card issue window computed: "储值金额" and the
     // total `bcjf` of the pending count items.
     TFormjffsbk(Services& services, double deposit, double countAmount, QWidget* parent = nullptr);
@@ -14,10 +14,10 @@ public:
     // The first amount due: deposit plus count items, as the shortest decimal text.
     QString fullAmount() const;
 
-protected:
+  protected:
     std::optional<QString> amountDueForPage(PaymentMode mode) const override;
 
-private:
+  private:
     double deposit_;
     double countAmount_;
 };

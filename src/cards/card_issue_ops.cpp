@@ -12,7 +12,9 @@
 
 namespace {
 
-QString tr(const char* text) { return QCoreApplication::translate("CardIssue", text); }
+QString tr(const char* text) {
+    return QCoreApplication::translate("CardIssue", text);
+}
 
 double sumOf(Database& db, const QString& sql) {
     const QVariant v = db.scalar(sql);
@@ -20,11 +22,13 @@ double sumOf(Database& db, const QString& sql) {
 }
 
 bool levelExists(Database& db, const QString& level) {
-    return db.scalar("select count(*) as expr1001 from fy_zzszb where jbmc= :jbmc ", {{":jbmc", level}}).toInt() > 0;
+    return db.scalar("select count(*) as expr1001 from fy_zzszb where jbmc= :jbmc ", {{":jbmc", level}})
+               .toInt() > 0;
 }
 
 bool cardExists(Database& db, const QString& fykh) {
-    return db.scalar("select count(*) as expr1001 from fy_khkhb where fykh= :fykh ", {{":fykh", fykh}}).toInt() > 0;
+    return db.scalar("select count(*) as expr1001 from fy_khkhb where fykh= :fykh ", {{":fykh", fykh}})
+               .toInt() > 0;
 }
 
 QString notANumber(const QString& caption, const QString& text) {
@@ -55,11 +59,14 @@ Outcome<CheckedCardIssue> checkCardIssue(Services& services, const MemberFields&
 
     CheckedCardIssue c;
     try {
-        if (!levelExists(db, f.fydj)) return Outcome<CheckedCardIssue>::refuse(tr("会员等级不能为空！"), kLevel);
+        if (!levelExists(db, f.fydj))
+            return Outcome<CheckedCardIssue>::refuse(tr("会员等级不能为空！"), kLevel);
         c.countTotal = sumOf(db, "select sum(kycs) as expr1001 from fy_csxhxmb ");
-        if (cardExists(db, f.fykh)) return Outcome<CheckedCardIssue>::refuse(tr("存在相同会员卡号不能保存！"), kCard);
+        if (cardExists(db, f.fykh))
+            return Outcome<CheckedCardIssue>::refuse(tr("存在相同会员卡号不能保存！"), kCard);
         c.countAmount = sumOf(db, "select sum(bcjf) as expr1001 from fy_csxhxmb ");
-        c.discount = db.scalar("select fwzk from fy_zzszb where jbmc= :jbmc ", {{":jbmc", f.fydj}}).toDouble();
+        c.discount =
+            db.scalar("select fwzk from fy_zzszb where jbmc= :jbmc ", {{":jbmc", f.fydj}}).toDouble();
         c.schemeNote = schemeNote(db, f.yhfs);
     } catch (const DbError& e) {
         return Outcome<CheckedCardIssue>::refuse(e.message());
@@ -78,7 +85,8 @@ Outcome<CheckedCardIssue> checkCardIssue(Services& services, const MemberFields&
             return Outcome<CheckedCardIssue>::refuse(notADate(tr("有效日期"), f.yxrq), kValidity);
     }
     c.joined = QDate::fromString(f.drq.trimmed(), "yyyy-MM-dd");
-    if (!c.joined.isValid()) return Outcome<CheckedCardIssue>::refuse(notADate(tr("加入日期"), f.drq), kJoinDate);
+    if (!c.joined.isValid())
+        return Outcome<CheckedCardIssue>::refuse(notADate(tr("加入日期"), f.drq), kJoinDate);
     return c;
 }
 
@@ -118,62 +126,67 @@ Outcome<CardIssueResult> issueCard(Services& services, const MemberFields& f, co
                 "select jylsh, :fykh, :fyxm, fwmc,pyzjh,sslb,kycs,bcjf,jfrq from fy_csxhxmb order by iid",
                 {{":fykh", f.fykh}, {":fyxm", f.fyxm}});
 
-        db.exec("insert into fy_czb(jylsh,fykh,fyxm,pyzjh,yhfs,yhfssm,fydj,jfrq,ckje,kxhje,czy,bzsm,jfsj,ckbz,fkfs,"
-                "yye,xye,cphm,ppxh) values(:jylsh,:fykh,:fyxm,:pyzjh,:yhfs,:yhfssm,:fydj,:jfrq,:ckje,:kxhje,:czy,"
-                ":bzsm,:jfsj,:ckbz,:fkfs,:yye,:xye,:cphm,:ppxh)",
-                {{":jylsh", serial},
-                 {":fykh", f.fykh},
-                 {":fyxm", f.fyxm},
-                 {":pyzjh", pinyinInitials(f.fyxm)},
-                 {":yhfs", f.yhfs},
-                 {":yhfssm", c.schemeNote},
-                 {":fydj", f.fydj},
-                 {":jfrq", today},
-                 {":ckje", payment.due},
-                 {":kxhje", c.spendable},
-                 {":czy", czy},
-                 {":bzsm", cardIssueRemark(payment, countAmount)},
-                 {":jfsj", now},
-                 {":ckbz", tr("办卡充值")},
-                 {":fkfs", payment.modeName()},
-                 {":yye", 0.0},
-                 {":xye", payment.due},
-                 {":cphm", f.cphm},
-                 {":ppxh", f.ppxh}});
+        db.exec(
+            "insert into "
+            "fy_czb(jylsh,fykh,fyxm,pyzjh,yhfs,yhfssm,fydj,jfrq,ckje,kxhje,czy,bzsm,jfsj,ckbz,fkfs,"
+            "yye,xye,cphm,ppxh) values(:jylsh,:fykh,:fyxm,:pyzjh,:yhfs,:yhfssm,:fydj,:jfrq,:ckje,:kxhje,:czy,"
+            ":bzsm,:jfsj,:ckbz,:fkfs,:yye,:xye,:cphm,:ppxh)",
+            {{":jylsh", serial},
+             {":fykh", f.fykh},
+             {":fyxm", f.fyxm},
+             {":pyzjh", pinyinInitials(f.fyxm)},
+             {":yhfs", f.yhfs},
+             {":yhfssm", c.schemeNote},
+             {":fydj", f.fydj},
+             {":jfrq", today},
+             {":ckje", payment.due},
+             {":kxhje", c.spendable},
+             {":czy", czy},
+             {":bzsm", cardIssueRemark(payment, countAmount)},
+             {":jfsj", now},
+             {":ckbz", tr("办卡充值")},
+             {":fkfs", payment.modeName()},
+             {":yye", 0.0},
+             {":xye", payment.due},
+             {":cphm", f.cphm},
+             {":ppxh", f.ppxh}});
 
-        db.exec("insert into fy_khkhb(fykh,fyxm,pyzjh,fymm,fydj,fyzk,yhfs,yhfssm,ckje,kxhje,fyjf,yxrq,sfky,Sfzzsj,"
-                "bzsm,cphm,csrq,dwzy,lxdh,email,ppxh,lxdz,qtxx,xslc,clys,drq,sj) values(:fykh,:fyxm,:pyzjh,:fymm,"
-                ":fydj,:fyzk,:yhfs,:yhfssm,:ckje,:kxhje,:fyjf,:yxrq,:sfky,:Sfzzsj,:bzsm,:cphm,:csrq,:dwzy,:lxdh,"
-                ":email,:ppxh,:lxdz,:qtxx,:xslc,:clys,:drq,:sj)",
-                {{":fykh", f.fykh},
-                 {":fyxm", f.fyxm},
-                 {":pyzjh", pinyinInitials(f.fyxm)},
-                 {":fymm", hashPassword(f.confirmation)},
-                 {":fydj", f.fydj},
-                 {":fyzk", c.discount},
-                 {":yhfs", f.yhfs},
-                 {":yhfssm", c.schemeNote},
-                 {":ckje", c.deposit},
-                 {":kxhje", c.spendable},
-                 {":fyjf", c.points},
-                 {":yxrq", c.validUntil},
-                 {":sfky", tr("是")},
-                 {":Sfzzsj", tr("是")},
-                 {":bzsm", f.bzsm},
-                 {":cphm", f.cphm},
-                 {":csrq", f.csrq},
-                 {":dwzy", f.dwzy},
-                 {":lxdh", f.lxdh},
-                 {":email", f.email},
-                 {":ppxh", f.ppxh},
-                 {":lxdz", f.lxdz},
-                 {":qtxx", f.qtxx},
-                 {":xslc", QStringLiteral("0")},
-                 {":clys", QString("")},
-                 {":drq", c.joined},
-                 {":sj", now}});
+        db.exec(
+            "insert into "
+            "fy_khkhb(fykh,fyxm,pyzjh,fymm,fydj,fyzk,yhfs,yhfssm,ckje,kxhje,fyjf,yxrq,sfky,Sfzzsj,"
+            "bzsm,cphm,csrq,dwzy,lxdh,email,ppxh,lxdz,qtxx,xslc,clys,drq,sj) values(:fykh,:fyxm,:pyzjh,:fymm,"
+            ":fydj,:fyzk,:yhfs,:yhfssm,:ckje,:kxhje,:fyjf,:yxrq,:sfky,:Sfzzsj,:bzsm,:cphm,:csrq,:dwzy,:lxdh,"
+            ":email,:ppxh,:lxdz,:qtxx,:xslc,:clys,:drq,:sj)",
+            {{":fykh", f.fykh},
+             {":fyxm", f.fyxm},
+             {":pyzjh", pinyinInitials(f.fyxm)},
+             {":fymm", hashPassword(f.confirmation)},
+             {":fydj", f.fydj},
+             {":fyzk", c.discount},
+             {":yhfs", f.yhfs},
+             {":yhfssm", c.schemeNote},
+             {":ckje", c.deposit},
+             {":kxhje", c.spendable},
+             {":fyjf", c.points},
+             {":yxrq", c.validUntil},
+             {":sfky", tr("是")},
+             {":Sfzzsj", tr("是")},
+             {":bzsm", f.bzsm},
+             {":cphm", f.cphm},
+             {":csrq", f.csrq},
+             {":dwzy", f.dwzy},
+             {":lxdh", f.lxdh},
+             {":email", f.email},
+             {":ppxh", f.ppxh},
+             {":lxdz", f.lxdz},
+             {":qtxx", f.qtxx},
+             {":xslc", QStringLiteral("0")},
+             {":clys", QString("")},
+             {":drq", c.joined},
+             {":sj", now}});
         if (!moneyIsZero(countTotal))
-            db.exec("update fy_khkhb set ycs=ycs+ :ycs where fykh= :fykh ", {{":ycs", countTotal}, {":fykh", f.fykh}});
+            db.exec("update fy_khkhb set ycs=ycs+ :ycs where fykh= :fykh ",
+                    {{":ycs", countTotal}, {":fykh", f.fykh}});
         db.exec("delete from fy_csxhxmb ");
         db.exec("insert into fy_gsb(fykh,fyxm,gsbz,gsrq) values(:fykh,:fyxm,:gsbz,:gsrq)",
                 {{":fykh", f.fykh}, {":fyxm", f.fyxm}, {":gsbz", tr("否")}, {":gsrq", QDate()}});
@@ -195,7 +208,8 @@ Outcome<CardVoucherData> cardVoucherData(Services& services, const MemberFields&
     using R = Outcome<CardVoucherData>;
     if (const auto refusal = firstChecks(f)) return *refusal;
     CardVoucherData d{f.fykh, f.fyxm, f.drq, 0, 0, 0};
-    if (!parseNumber(f.ckje, &d.deposit)) return R::refuse(notANumber(tr("储值金额"), f.ckje), member_field::kDeposit);
+    if (!parseNumber(f.ckje, &d.deposit))
+        return R::refuse(notANumber(tr("储值金额"), f.ckje), member_field::kDeposit);
     if (!parseNumber(f.kxhje, &d.spendable))
         return R::refuse(notANumber(tr("可消费金额"), f.kxhje), member_field::kSpendable);
     if (withPending) {
@@ -218,13 +232,15 @@ std::optional<QString> spendableForDeposit(Database& db, const QString& scheme, 
 
 QStringList levelNames(Database& db) {
     QStringList out;
-    for (const Row& r : db.rows("select jbmc from fy_zzszb order by iid ")) out << r.value("jbmc").toString();
+    for (const Row& r : db.rows("select jbmc from fy_zzszb order by iid "))
+        out << r.value("jbmc").toString();
     return out;
 }
 
 QStringList schemeNames(Database& db) {
     QStringList out;
-    for (const Row& r : db.rows("select yhmc from fy_yhfsszb order by iid ")) out << r.value("yhmc").toString();
+    for (const Row& r : db.rows("select yhmc from fy_yhfsszb order by iid "))
+        out << r.value("yhmc").toString();
     return out;
 }
 
@@ -238,9 +254,13 @@ QString schemeNote(Database& db, const QString& scheme) {
     return db.scalar("select yhsm from fy_yhfsszb where yhmc= :yhmc ", {{":yhmc", scheme}}).toString();
 }
 
-bool birthdayFormatOk(const QString& text) { return text.isEmpty() || text.size() == 5; }
+bool birthdayFormatOk(const QString& text) {
+    return text.isEmpty() || text.size() == 5;
+}
 
-QString birthdayFormatMessage() { return tr("生日格式不对，格式如下：月-日 03-20"); }
+QString birthdayFormatMessage() {
+    return tr("生日格式不对，格式如下：月-日 03-20");
+}
 
 QList<Row> memberEvents(Database& db, const QString& fykh) {
     return db.rows("select * from fy_fydqtsxmb where fykh= :fykh  order by iid ", {{":fykh", fykh}});

@@ -54,12 +54,12 @@ struct CheckedCardIssue {
     double deposit = 0;
     double spendable = 0;
     double points = 0;
-    double discount = 0;     // the level's service factor `fwzk`
-    QString schemeNote;      // the scheme's `yhsm`, empty without a scheme
-    QDate validUntil;        // invalid when the box is unticked
+    double discount = 0; // the level's service factor `fwzk`
+    QString schemeNote;  // the scheme's `yhsm`, empty without a scheme
+    QDate validUntil;    // invalid when the box is unticked
     QDate joined;
-    double countTotal = 0;   // sum of the pending `kycs`
-    double countAmount = 0;  // sum of the pending `bcjf`
+    double countTotal = 0;  // sum of the pending `kycs`
+    double countAmount = 0; // sum of the pending `bcjf`
     // What the charge window asks for first: deposit plus the pending count items.
     double amountDue() const { return deposit + countAmount; }
 };

@@ -49,7 +49,8 @@ TFormxzfyk::TFormxzfyk(Services& services, QWidget* parent)
     buttons->addWidget(save_);
     buttons->addWidget(back_);
     layout->addLayout(buttons);
-    for (QPushButton* b : {print_, save_, back_}) b->setAutoDefault(false);
+    for (QPushButton* b : {print_, save_, back_})
+        b->setAutoDefault(false);
 
     connect(save_, &QPushButton::clicked, this, &TFormxzfyk::save);
     connect(print_, &QPushButton::clicked, this, &TFormxzfyk::printVoucher);
@@ -99,8 +100,9 @@ void TFormxzfyk::reloadEvents() {
 
 void TFormxzfyk::reloadCountItems(bool allRows) {
     try {
-        form_->countModel()->setRows(allRows ? pendingCountItems(services_.db)
-                                             : pendingCountItems(services_.db, form_->cardNumber()->text().trimmed()));
+        form_->countModel()->setRows(
+            allRows ? pendingCountItems(services_.db)
+                    : pendingCountItems(services_.db, form_->cardNumber()->text().trimmed()));
     } catch (const DbError& e) {
         services_.prompt.error(e.message());
     }
@@ -146,7 +148,8 @@ void TFormxzfyk::printVoucher() {
         return;
     }
     if (form_->points()->text().trimmed().isEmpty()) form_->points()->setText("0");
-    for (int i = 0; i < services_.session.receiptCopies; ++i) reports_->preview(cardVoucher(services_.session, data.value()));
+    for (int i = 0; i < services_.session.receiptCopies; ++i)
+        reports_->preview(cardVoucher(services_.session, data.value()));
 }
 
 void TFormxzfyk::openEventDialog(const Row* existing) {
@@ -154,7 +157,8 @@ void TFormxzfyk::openEventDialog(const Row* existing) {
         services_, [this] { return form_->cardNumber()->text().trimmed(); },
         [this] { return form_->name()->text().trimmed(); }, this);
     if (existing)
-        dialog.prepareChange(existing->value("sjmc").toString(), RowsModel::displayText(existing->value("dqrq")),
+        dialog.prepareChange(existing->value("sjmc").toString(),
+                             RowsModel::displayText(existing->value("dqrq")),
                              existing->value("bzsm").toString());
     else
         dialog.prepareAdd();
@@ -178,7 +182,8 @@ void TFormxzfyk::deleteEvent() {
     const int row = currentRow(form_->eventGrid(), form_->eventModel());
     if (row < 0 || !requireCardNumber()) return;
     const Row event = form_->eventModel()->rowAt(row);
-    if (!services_.prompt.ask(tr("您确定要删除名称为：") + event.value("sjmc").toString() + tr("的记录吗？"))) return;
+    if (!services_.prompt.ask(tr("您确定要删除名称为：") + event.value("sjmc").toString() + tr("的记录吗？")))
+        return;
     const Outcome<> deleted = deleteMemberEvent(services_.db, event.value("iid").toLongLong());
     if (!deleted) services_.prompt.error(deleted.message());
     reloadEvents();
@@ -212,7 +217,8 @@ void TFormxzfyk::deleteCountItem() {
     const int row = currentRow(form_->countGrid(), form_->countModel());
     if (row < 0) return;
     const Row item = form_->countModel()->rowAt(row);
-    if (!services_.prompt.ask(tr("您确定要删除名称为：") + item.value("fwmc").toString() + tr("的记录吗？"))) return;
+    if (!services_.prompt.ask(tr("您确定要删除名称为：") + item.value("fwmc").toString() + tr("的记录吗？")))
+        return;
     const Outcome<> deleted = deletePendingCountItem(services_.db, item.value("iid").toLongLong());
     if (!deleted) services_.prompt.error(deleted.message());
     reloadCountItems(true);

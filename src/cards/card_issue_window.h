@@ -17,7 +17,7 @@ class QPushButton;
 // The window stays open for the next card until "返回".
 class TFormxzfyk : public QDialog {
     Q_OBJECT
-public:
+  public:
     explicit TFormxzfyk(Services& services, QWidget* parent = nullptr);
     ~TFormxzfyk() override;
 
@@ -39,14 +39,14 @@ public:
     void save();
     void printVoucher();
 
-signals:
+  signals:
     // After every save attempt: the issued card, or empty when none was issued.
     void cardsChanged(const QString& lastCard);
 
-protected:
+  protected:
     void showEvent(QShowEvent* event) override;
 
-private:
+  private:
     void addEvent();
     void changeEvent();
     void deleteEvent();

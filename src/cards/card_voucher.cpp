@@ -8,14 +8,17 @@
 
 namespace {
 
-QString tr(const char* text) { return QCoreApplication::translate("CardVoucher", text); }
+QString tr(const char* text) {
+    return QCoreApplication::translate("CardVoucher", text);
+}
 
 constexpr double kValueColumnMm = 28;
 constexpr double kRightHalfMm = 90;
 
 ReportLine labelled(const QString& label, const QString& value, const QString& label2 = {},
                     const QString& value2 = {}) {
-    QList<ReportSegment> s{{label, 0, kValueColumnMm}, {value, kValueColumnMm, kRightHalfMm - kValueColumnMm}};
+    QList<ReportSegment> s{{label, 0, kValueColumnMm},
+                           {value, kValueColumnMm, kRightHalfMm - kValueColumnMm}};
     if (!label2.isEmpty()) {
         s << ReportSegment{label2, kRightHalfMm, kValueColumnMm};
         s << ReportSegment{value2, kRightHalfMm + kValueColumnMm, 0};

@@ -10,9 +10,9 @@ struct Session;
 struct CardVoucherData {
     QString fykh;
     QString fyxm;
-    QString joined;        // the join date as shown, "yyyy-mm-dd"
-    double deposit = 0;    // "储值金额"
-    double spendable = 0;  // "可消费金额"
+    QString joined;         // the join date as shown, "yyyy-mm-dd"
+    double deposit = 0;     // "储值金额"
+    double spendable = 0;   // "可消费金额"
     double countAmount = 0; // total `bcjf` of the pending count items
 };
 

@@ -19,8 +19,8 @@
 
 namespace {
 
-const QList<PaymentMode> kAllModes{PaymentMode::Cash,     PaymentMode::StoredValue, PaymentMode::CreditCard,
-                                   PaymentMode::Voucher,  PaymentMode::Combined,    PaymentMode::WechatAlipay};
+const QList<PaymentMode> kAllModes{PaymentMode::Cash,    PaymentMode::StoredValue, PaymentMode::CreditCard,
+                                   PaymentMode::Voucher, PaymentMode::Combined,    PaymentMode::WechatAlipay};
 
 QString pageCaption(PaymentMode mode) {
     return mode == PaymentMode::Cash ? QObject::tr("现金付款") : paymentModeCaption(mode);
@@ -110,9 +110,9 @@ QWidget* ChargeWindow::buildCombinedPage() {
     due_.insert(mode, amountField("due", page));
     form->addRow(tr("应收金额"), due_[mode]);
     const QList<std::pair<PaymentMode, QString>> parts{{PaymentMode::Cash, tr("现金付款")},
-                                                      {PaymentMode::StoredValue, tr("储值卡付款")},
-                                                      {PaymentMode::CreditCard, tr("信用卡付款")},
-                                                      {PaymentMode::Voucher, tr("代金卷付款")}};
+                                                       {PaymentMode::StoredValue, tr("储值卡付款")},
+                                                       {PaymentMode::CreditCard, tr("信用卡付款")},
+                                                       {PaymentMode::Voucher, tr("代金卷付款")}};
     for (const auto& [part, caption] : parts) {
         parts_.insert(part, amountField("part", page));
         form->addRow(caption, parts_[part]);
@@ -132,7 +132,8 @@ QWidget* ChargeWindow::buildWechatPage() {
 }
 
 void ChargeWindow::setOfferedModes(const QList<PaymentMode>& modes) {
-    for (int i = 0; i < pageModes_.size(); ++i) pages_->setTabVisible(i, modes.contains(pageModes_[i]));
+    for (int i = 0; i < pageModes_.size(); ++i)
+        pages_->setTabVisible(i, modes.contains(pageModes_[i]));
 }
 
 void ChargeWindow::showReceiptControls(bool shown) {
@@ -168,12 +169,15 @@ void ChargeWindow::pageChanged(int index) {
     if (received_.contains(mode)) received_[mode]->clear();
     if (change_.contains(mode)) change_[mode]->clear();
     if (mode == PaymentMode::Combined)
-        for (QLineEdit* part : parts_) part->clear();
+        for (QLineEdit* part : parts_)
+            part->clear();
     if (mode == PaymentMode::WechatAlipay) method_->setCurrentIndex(0);
     selectRadio(mode);
 }
 
-void ChargeWindow::selectRadio(PaymentMode mode) { radios_[mode]->setChecked(true); }
+void ChargeWindow::selectRadio(PaymentMode mode) {
+    radios_[mode]->setChecked(true);
+}
 
 void ChargeWindow::showChange(PaymentMode mode) {
     const QString received = received_[mode]->text().trimmed();
@@ -185,14 +189,19 @@ void ChargeWindow::showChange(PaymentMode mode) {
     change_[mode]->setText(amountText(r - d));
 }
 
-std::optional<QString> ChargeWindow::amountDueForPage(PaymentMode) const { return std::nullopt; }
+std::optional<QString> ChargeWindow::amountDueForPage(PaymentMode) const {
+    return std::nullopt;
+}
 
 QString ChargeWindow::question(const Payment& p) const {
-    if (p.mode == PaymentMode::WechatAlipay) return tr("您确定要采用：") + p.method + tr("支付") + p.dueText + tr("元吗？");
+    if (p.mode == PaymentMode::WechatAlipay)
+        return tr("您确定要采用：") + p.method + tr("支付") + p.dueText + tr("元吗？");
     return tr("您确定要采用") + paymentModeCaption(p.mode) + tr("收费方式收费：") + p.dueText + tr("元吗？");
 }
 
-std::optional<QString> ChargeWindow::checkPayment(const Payment&) const { return std::nullopt; }
+std::optional<QString> ChargeWindow::checkPayment(const Payment&) const {
+    return std::nullopt;
+}
 
 void ChargeWindow::paymentCaptured(const Payment& payment) {
     payment_ = payment;
@@ -222,8 +231,10 @@ std::optional<Payment> ChargeWindow::readPayment(QString* error, QLineEdit** err
     }
     if (!number(due, &p.due)) return std::nullopt;
     if (p.mode == PaymentMode::Combined) {
-        if (!number(parts_[PaymentMode::Cash], &p.cashPart) || !number(parts_[PaymentMode::StoredValue], &p.storedPart) ||
-            !number(parts_[PaymentMode::CreditCard], &p.creditPart) || !number(parts_[PaymentMode::Voucher], &p.voucherPart))
+        if (!number(parts_[PaymentMode::Cash], &p.cashPart) ||
+            !number(parts_[PaymentMode::StoredValue], &p.storedPart) ||
+            !number(parts_[PaymentMode::CreditCard], &p.creditPart) ||
+            !number(parts_[PaymentMode::Voucher], &p.voucherPart))
             return std::nullopt;
     }
     if (p.mode == PaymentMode::WechatAlipay) p.method = method_->currentText();
@@ -250,7 +261,8 @@ void ChargeWindow::confirm() {
         return;
     }
     if (!services_.prompt.ask(question(*read))) return;
-    if (received_.contains(mode) && received_[mode]->text().trimmed().isEmpty()) received_[mode]->setText("0");
+    if (received_.contains(mode) && received_[mode]->text().trimmed().isEmpty())
+        received_[mode]->setText("0");
     if (mode == PaymentMode::Combined)
         for (QLineEdit* part : parts_)
             if (part->text().trimmed().isEmpty()) part->setText("0");

@@ -34,7 +34,7 @@ class QTabWidget;
 // - receiptControls(): the "打印小票" button and "点确认时打印小票" box, hidden unless shown.
 class ChargeWindow : public QDialog {
     Q_OBJECT
-public:
+  public:
     explicit ChargeWindow(Services& services, QWidget* parent = nullptr);
 
     // Opening: no payment, the cash page current and the amount due written into it.
@@ -66,7 +66,7 @@ public:
 
     void confirm();
 
-protected:
+  protected:
     void setOfferedModes(const QList<PaymentMode>& modes);
     void showReceiptControls(bool shown);
     virtual std::optional<QString> amountDueForPage(PaymentMode mode) const;
@@ -76,7 +76,7 @@ protected:
 
     Services& services_;
 
-private:
+  private:
     QWidget* buildSinglePage(PaymentMode mode);
     QWidget* buildCombinedPage();
     QWidget* buildWechatPage();

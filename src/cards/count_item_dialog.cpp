@@ -31,7 +31,8 @@ QPushButton* pickerButton(QWidget* parent) {
 
 TFormxzfwcs::TFormxzfwcs(Services& services, std::function<QString()> cardNumber,
                          std::function<QString()> memberName, QWidget* parent)
-    : QDialog(parent), services_(services), cardNumber_(std::move(cardNumber)), memberName_(std::move(memberName)) {
+    : QDialog(parent), services_(services), cardNumber_(std::move(cardNumber)),
+      memberName_(std::move(memberName)) {
     setObjectName("TFormxzfwcs");
     setWindowTitle(tr("次数续费"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
@@ -87,8 +88,10 @@ TFormxzfwcs::TFormxzfwcs(Services& services, std::function<QString()> cardNumber
     bundleGrid->addLayout(bundleButtons, 1, 0, 1, 3);
     layout->addWidget(bundle);
 
-    for (QPushButton* b : {confirmService_, backSingle, confirmPackage_, backBundle}) b->setAutoDefault(false);
-    for (QLineEdit* e : {service_, count_, amount_, package_}) e->installEventFilter(this);
+    for (QPushButton* b : {confirmService_, backSingle, confirmPackage_, backBundle})
+        b->setAutoDefault(false);
+    for (QLineEdit* e : {service_, count_, amount_, package_})
+        e->installEventFilter(this);
     connect(confirmService_, &QPushButton::clicked, this, &TFormxzfwcs::confirmService);
     connect(confirmPackage_, &QPushButton::clicked, this, &TFormxzfwcs::confirmPackage);
     connect(backSingle, &QPushButton::clicked, this, &QDialog::reject);
@@ -137,10 +140,14 @@ bool TFormxzfwcs::eventFilter(QObject* watched, QEvent* event) {
     } else if (event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-            if (watched == service_) count_->setFocus();
-            else if (watched == count_) amount_->setFocus();
-            else if (watched == amount_) confirmService();
-            else if (watched == package_) confirmPackage();
+            if (watched == service_)
+                count_->setFocus();
+            else if (watched == count_)
+                amount_->setFocus();
+            else if (watched == amount_)
+                confirmService();
+            else if (watched == package_)
+                confirmPackage();
             return true;
         }
     }
@@ -160,8 +167,12 @@ void TFormxzfwcs::choosePackage() {
 }
 
 void TFormxzfwcs::confirmService() {
-    const CountItemEntry entry{cardNumber_(),  memberName_(),           service_->text().trimmed(),
-                               category_->text(), count_->text().trimmed(), amount_->text().trimmed()};
+    const CountItemEntry entry{cardNumber_(),
+                               memberName_(),
+                               service_->text().trimmed(),
+                               category_->text(),
+                               count_->text().trimmed(),
+                               amount_->text().trimmed()};
     const Outcome<CountItemChange> saved = saveCountItem(services_, entry);
     if (!saved) {
         services_.prompt.info(saved.message());

@@ -12,14 +12,15 @@ class QPushButton;
 // of a package ("套餐录入") to the pending count-item list of the card on the opener's screen.
 class TFormxzfwcs : public QDialog {
     Q_OBJECT
-public:
+  public:
     TFormxzfwcs(Services& services, std::function<QString()> cardNumber, std::function<QString()> memberName,
                 QWidget* parent = nullptr);
 
     // "新增": the service field open, count and amount empty.
     void prepareAdd();
     // "修改": a pending row's service (fixed), category, count and amount.
-    void prepareChange(const QString& service, const QString& category, const QString& count, const QString& amount);
+    void prepareChange(const QString& service, const QString& category, const QString& count,
+                       const QString& amount);
 
     QLineEdit* service() const { return service_; }
     QPushButton* serviceButton() const { return serviceButton_; }
@@ -42,10 +43,10 @@ public:
     void chooseService();
     void choosePackage();
 
-protected:
+  protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+  private:
     Services& services_;
     std::function<QString()> cardNumber_;
     std::function<QString()> memberName_;

@@ -10,10 +10,13 @@
 
 namespace {
 
-QString tr(const char* text) { return QCoreApplication::translate("CountItems", text); }
+QString tr(const char* text) {
+    return QCoreApplication::translate("CountItems", text);
+}
 
 bool pending(Database& db, const QString& service) {
-    return db.scalar("select count(*) as expr1001 from fy_csxhxmb where fwmc= :fwmc ", {{":fwmc", service}}).toInt() > 0;
+    return db.scalar("select count(*) as expr1001 from fy_csxhxmb where fwmc= :fwmc ", {{":fwmc", service}})
+               .toInt() > 0;
 }
 
 void insertPending(Services& s, const QString& serial, const QString& fykh, const QString& fyxm,
@@ -46,7 +49,8 @@ Outcome<CountItemChange> saveCountItem(Services& services, const CountItemEntry&
     double count = 0;
     double amount = 0;
     if (!parseNumber(e.count, &count)) return R::refuse(tr("可用次数不是有效的数字：") + e.count, "count");
-    if (!parseNumber(e.amount, &amount)) return R::refuse(tr("本次交费不是有效的数字：") + e.amount, "amount");
+    if (!parseNumber(e.amount, &amount))
+        return R::refuse(tr("本次交费不是有效的数字：") + e.amount, "amount");
     Database& db = services.db;
     try {
         Transaction tx(db);
@@ -79,8 +83,9 @@ Outcome<> addPackage(Services& services, const QString& fykh, const QString& fyx
             const double count = r.value("kycs").toDouble();
             const double amount = r.value("jfje").toDouble();
             if (pending(db, service)) {
-                db.exec("update fy_csxhxmb set kycs=kycs+ :kycs,bcjf=bcjf+ :bcjf,sslb= :sslb where fwmc= :fwmc ",
-                        {{":kycs", count}, {":bcjf", amount}, {":sslb", QString("")}, {":fwmc", service}});
+                db.exec(
+                    "update fy_csxhxmb set kycs=kycs+ :kycs,bcjf=bcjf+ :bcjf,sslb= :sslb where fwmc= :fwmc ",
+                    {{":kycs", count}, {":bcjf", amount}, {":sslb", QString("")}, {":fwmc", service}});
             } else {
                 insertPending(services, serial(services), fykh, fyxm, service, count, amount, QString(""));
             }
@@ -92,7 +97,9 @@ Outcome<> addPackage(Services& services, const QString& fykh, const QString& fyx
     }
 }
 
-QList<Row> pendingCountItems(Database& db) { return db.rows("select * from fy_csxhxmb order by iid "); }
+QList<Row> pendingCountItems(Database& db) {
+    return db.rows("select * from fy_csxhxmb order by iid ");
+}
 
 QList<Row> pendingCountItems(Database& db, const QString& fykh) {
     return db.rows("select * from fy_csxhxmb where fykh= :fykh  order by iid ", {{":fykh", fykh}});

@@ -12,7 +12,7 @@
 
 // A single service: replaces the count and amount of a pending row of the same service.
 struct CountItemEntry {
-    QString fykh;     // the card number of the opening window
+    QString fykh; // the card number of the opening window
     QString fyxm;
     QString service;  // `fwmc`
     QString category; // `sslb`, from the picker

@@ -12,9 +12,10 @@
 #include "platform/clock.h"
 #include "platform/prompt.h"
 
-TFormxzsj::TFormxzsj(Services& services, std::function<QString()> cardNumber, std::function<QString()> memberName,
-                     QWidget* parent)
-    : QDialog(parent), services_(services), cardNumber_(std::move(cardNumber)), memberName_(std::move(memberName)) {
+TFormxzsj::TFormxzsj(Services& services, std::function<QString()> cardNumber,
+                     std::function<QString()> memberName, QWidget* parent)
+    : QDialog(parent), services_(services), cardNumber_(std::move(cardNumber)),
+      memberName_(std::move(memberName)) {
     setObjectName("TFormxzsj");
     setWindowTitle(tr("事件新增"));
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);

@@ -14,7 +14,7 @@ class QPushButton;
 // and name are read from the opener when "确定" saves.
 class TFormxzsj : public QDialog {
     Q_OBJECT
-public:
+  public:
     TFormxzsj(Services& services, std::function<QString()> cardNumber, std::function<QString()> memberName,
               QWidget* parent = nullptr);
 
@@ -31,10 +31,10 @@ public:
 
     void confirm();
 
-protected:
+  protected:
     void showEvent(QShowEvent* event) override;
 
-private:
+  private:
     void loadNames();
 
     Services& services_;

@@ -9,7 +9,9 @@
 
 namespace {
 
-QString tr(const char* text) { return QCoreApplication::translate("MemberEdit", text); }
+QString tr(const char* text) {
+    return QCoreApplication::translate("MemberEdit", text);
+}
 
 QString dateText(const QVariant& v) {
     const QDate d = dbDate(v);
@@ -57,35 +59,30 @@ Outcome<> updateMember(Services& services, const MemberFields& f) {
     QDate validUntil;
     if (f.hasValidity) {
         validUntil = QDate::fromString(f.yxrq.trimmed(), "yyyy-MM-dd");
-        if (!validUntil.isValid()) return Outcome<>::refuse(tr("有效日期不是有效的日期：") + f.yxrq, kValidity);
+        if (!validUntil.isValid())
+            return Outcome<>::refuse(tr("有效日期不是有效的日期：") + f.yxrq, kValidity);
     }
     Database& db = services.db;
     try {
         Transaction tx(db);
-        const QVariant discount = db.scalar("select fwzk from fy_zzszb where jbmc= :jbmc ", {{":jbmc", f.fydj}});
+        const QVariant discount =
+            db.scalar("select fwzk from fy_zzszb where jbmc= :jbmc ", {{":jbmc", f.fydj}});
         if (discount.isNull()) return Outcome<>::refuse(tr("会员等级不能为空！"), kLevel);
-        const Params p{{":fyxm", f.fyxm},
-                       {":pyzjh", pinyinInitials(f.fyxm)},
-                       {":fydj", f.fydj},
-                       {":fyzk", discount.toDouble()},
-                       {":yhfs", f.yhfs},
-                       {":yhfssm", schemeNote(db, f.yhfs)},
-                       {":yxrq", validUntil},
-                       {":bzsm", f.bzsm},
-                       {":cphm", f.cphm},
-                       {":csrq", f.csrq},
-                       {":dwzy", f.dwzy},
-                       {":lxdh", f.lxdh},
-                       {":email", f.email},
-                       {":ppxh", f.ppxh},
-                       {":lxdz", f.lxdz},
-                       {":qtxx", f.qtxx},
+        const Params p{{":fyxm", f.fyxm},     {":pyzjh", pinyinInitials(f.fyxm)},
+                       {":fydj", f.fydj},     {":fyzk", discount.toDouble()},
+                       {":yhfs", f.yhfs},     {":yhfssm", schemeNote(db, f.yhfs)},
+                       {":yxrq", validUntil}, {":bzsm", f.bzsm},
+                       {":cphm", f.cphm},     {":csrq", f.csrq},
+                       {":dwzy", f.dwzy},     {":lxdh", f.lxdh},
+                       {":email", f.email},   {":ppxh", f.ppxh},
+                       {":lxdz", f.lxdz},     {":qtxx", f.qtxx},
                        {":fykh", f.fykh}};
-        const int changed = db.execAffected(
-            "update fy_khkhb set fyxm= :fyxm,pyzjh= :pyzjh,fydj= :fydj,fyzk= :fyzk,yhfs= :yhfs,yhfssm= :yhfssm,"
-            "yxrq= :yxrq,bzsm= :bzsm,cphm= :cphm,csrq= :csrq,dwzy= :dwzy,lxdh= :lxdh,email= :email,ppxh= :ppxh,"
-            "lxdz= :lxdz,qtxx= :qtxx where fykh= :fykh ",
-            p);
+        const int changed = db.execAffected("update fy_khkhb set fyxm= :fyxm,pyzjh= :pyzjh,fydj= :fydj,fyzk= "
+                                            ":fyzk,yhfs= :yhfs,yhfssm= :yhfssm,"
+                                            "yxrq= :yxrq,bzsm= :bzsm,cphm= :cphm,csrq= :csrq,dwzy= "
+                                            ":dwzy,lxdh= :lxdh,email= :email,ppxh= :ppxh,"
+                                            "lxdz= :lxdz,qtxx= :qtxx where fykh= :fykh ",
+                                            p);
         if (changed == 0) return Outcome<>::refuse(tr("没有找到此会员卡号！"), kCard);
         // Empty fields keep the password: the stored hash cannot be shown, so they start empty.
         if (!f.password.isEmpty())

@@ -13,8 +13,8 @@
 #include "platform/report_output.h"
 
 TFormxgfyk::TFormxgfyk(Services& services, const QString& fykh, QWidget* parent)
-    : QDialog(parent), services_(services), fykh_(fykh), ownReports_(std::make_unique<DialogReportRenderer>(this)),
-      reports_(ownReports_.get()) {
+    : QDialog(parent), services_(services), fykh_(fykh),
+      ownReports_(std::make_unique<DialogReportRenderer>(this)), reports_(ownReports_.get()) {
     setObjectName("TFormxgfyk");
     setWindowTitle(tr("修改会员信息"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
@@ -34,7 +34,8 @@ TFormxgfyk::TFormxgfyk(Services& services, const QString& fykh, QWidget* parent)
     buttons->addWidget(save_);
     buttons->addWidget(back_);
     layout->addLayout(buttons);
-    for (QPushButton* b : {print_, save_, back_}) b->setAutoDefault(false);
+    for (QPushButton* b : {print_, save_, back_})
+        b->setAutoDefault(false);
 
     connect(save_, &QPushButton::clicked, this, &TFormxgfyk::save);
     connect(print_, &QPushButton::clicked, this, &TFormxgfyk::printVoucher);
@@ -77,5 +78,6 @@ void TFormxgfyk::printVoucher() {
         form_->focusField(data.field());
         return;
     }
-    for (int i = 0; i < services_.session.receiptCopies; ++i) reports_->preview(cardVoucher(services_.session, data.value()));
+    for (int i = 0; i < services_.session.receiptCopies; ++i)
+        reports_->preview(cardVoucher(services_.session, data.value()));
 }

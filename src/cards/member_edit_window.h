@@ -15,7 +15,7 @@ class QPushButton;
 // deposit, spendable amount and join date are read-only; "保存" writes the member details back.
 class TFormxgfyk : public QDialog {
     Q_OBJECT
-public:
+  public:
     TFormxgfyk(Services& services, const QString& fykh, QWidget* parent = nullptr);
     ~TFormxgfyk() override;
 
@@ -30,10 +30,10 @@ public:
     void save();
     void printVoucher();
 
-signals:
+  signals:
     void cardsChanged(const QString& fykh);
 
-private:
+  private:
     void load();
 
     Services& services_;

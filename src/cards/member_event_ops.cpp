@@ -8,7 +8,9 @@
 
 namespace {
 
-QString tr(const char* text) { return QCoreApplication::translate("MemberEvents", text); }
+QString tr(const char* text) {
+    return QCoreApplication::translate("MemberEvents", text);
+}
 
 } // namespace
 
@@ -33,7 +35,8 @@ Outcome<EventSaved> saveMemberEvent(Services& services, const MemberEvent& e) {
                     {{":dqrq", due}, {":bzsm", e.bzsm}, {":fykh", e.fykh}, {":sjmc", name}});
             saved = EventSaved::Changed;
         } else {
-            db.exec("insert into fy_fydqtsxmb(fykh,fyxm,sjmc,pyzjh,dqrq,bzsm ) values(:fykh,:fyxm,:sjmc,:pyzjh,:dqrq,:bzsm )",
+            db.exec("insert into fy_fydqtsxmb(fykh,fyxm,sjmc,pyzjh,dqrq,bzsm ) "
+                    "values(:fykh,:fyxm,:sjmc,:pyzjh,:dqrq,:bzsm )",
                     {{":fykh", e.fykh},
                      {":fyxm", e.fyxm},
                      {":sjmc", name},
@@ -41,7 +44,8 @@ Outcome<EventSaved> saveMemberEvent(Services& services, const MemberEvent& e) {
                      {":dqrq", due},
                      {":bzsm", e.bzsm}});
         }
-        if (db.scalar("select count(*) as expr1001 from fy_tsb where sjmc= :sjmc ", {{":sjmc", name}}).toInt() == 0)
+        if (db.scalar("select count(*) as expr1001 from fy_tsb where sjmc= :sjmc ", {{":sjmc", name}})
+                .toInt() == 0)
             db.exec("insert into fy_tsb(sjmc) values(:sjmc)", {{":sjmc", name}});
         tx.commit();
         return saved;
@@ -52,6 +56,7 @@ Outcome<EventSaved> saveMemberEvent(Services& services, const MemberEvent& e) {
 
 QStringList eventNames(Database& db) {
     QStringList out;
-    for (const Row& r : db.rows("select * from fy_tsb  order by iid  ")) out << r.value("sjmc").toString();
+    for (const Row& r : db.rows("select * from fy_tsb  order by iid  "))
+        out << r.value("sjmc").toString();
     return out;
 }

@@ -80,7 +80,8 @@ QWidget* MemberForm::buildMemberGroup() {
     ckje_ = lineEdit("ckje", group);
     kxhje_ = lineEdit("kxhje", group);
     fyjf_ = lineEdit("fyjf", group);
-    for (QLineEdit* e : {ckje_, kxhje_, fyjf_}) installKeyFilter(e, KeyFilter::Numeric);
+    for (QLineEdit* e : {ckje_, kxhje_, fyjf_})
+        installKeyFilter(e, KeyFilter::Numeric);
     validity_ = new QCheckBox(tr("有效日期到"), group);
     validity_->setObjectName("validity");
     yxrq_ = new DateField(services_.clock, group);
@@ -103,7 +104,8 @@ QWidget* MemberForm::buildMemberGroup() {
     grid->addWidget(yhfssm_, r++, 1, 1, 4);
     add(r, 0, tr("储值金额"), ckje_);
     add(r++, 2, tr("可消费金额"), kxhje_);
-    grid->addWidget(redLabel(tr("提示：如果只作为计次卡的话，储值金额和可消费金额可都写0"), group), r++, 0, 1, 5);
+    grid->addWidget(redLabel(tr("提示：如果只作为计次卡的话，储值金额和可消费金额可都写0"), group), r++, 0, 1,
+                    5);
     add(r, 0, tr("会员积分"), fyjf_);
     grid->addWidget(validity_, r, 2);
     grid->addWidget(yxrq_, r++, 3);
@@ -150,7 +152,8 @@ QWidget* MemberForm::buildDetailsTab() {
 QWidget* MemberForm::buildEventsTab() {
     auto* page = new QWidget(this);
     auto* layout = new QVBoxLayout(page);
-    eventModel_ = new RowsModel({{"sjmc", tr("名称")}, {"dqrq", tr("到期时间")}, {"bzsm", tr("备注说明")}}, false, page);
+    eventModel_ = new RowsModel({{"sjmc", tr("名称")}, {"dqrq", tr("到期时间")}, {"bzsm", tr("备注说明")}},
+                                false, page);
     eventGrid_ = new QTableView(page);
     configureGrid(eventGrid_, eventModel_);
     layout->addWidget(eventGrid_);
@@ -158,7 +161,8 @@ QWidget* MemberForm::buildEventsTab() {
     addEvent_ = new QPushButton(tr("添加"), page);
     changeEvent_ = new QPushButton(tr("修改"), page);
     deleteEvent_ = new QPushButton(tr("删除"), page);
-    for (auto* b : {addEvent_, changeEvent_, deleteEvent_}) buttons->addWidget(b);
+    for (auto* b : {addEvent_, changeEvent_, deleteEvent_})
+        buttons->addWidget(b);
     buttons->addStretch();
     layout->addLayout(buttons);
     return page;
@@ -167,8 +171,11 @@ QWidget* MemberForm::buildEventsTab() {
 QWidget* MemberForm::buildCountTab() {
     auto* page = new QWidget(this);
     auto* layout = new QVBoxLayout(page);
-    countModel_ = new RowsModel(
-        {{"fwmc", tr("服务名称")}, {"bcjf", tr("交费金额")}, {"kycs", tr("可用次数")}, {"jfrq", tr("交费日期")}}, false, page);
+    countModel_ = new RowsModel({{"fwmc", tr("服务名称")},
+                                 {"bcjf", tr("交费金额")},
+                                 {"kycs", tr("可用次数")},
+                                 {"jfrq", tr("交费日期")}},
+                                false, page);
     countGrid_ = new QTableView(page);
     configureGrid(countGrid_, countModel_);
     layout->addWidget(countGrid_);
@@ -176,16 +183,18 @@ QWidget* MemberForm::buildCountTab() {
     addCount_ = new QPushButton(tr("新增"), page);
     changeCount_ = new QPushButton(tr("修改"), page);
     deleteCount_ = new QPushButton(tr("删除"), page);
-    for (auto* b : {addCount_, changeCount_, deleteCount_}) buttons->addWidget(b);
+    for (auto* b : {addCount_, changeCount_, deleteCount_})
+        buttons->addWidget(b);
     buttons->addStretch();
     layout->addLayout(buttons);
     return page;
 }
 
 void MemberForm::setupEnterOrder() {
-    enterOrder_ = {fykh_, fyxm_, fydj_, password_, confirmation_, fyzk_, yhfs_, ckje_, kxhje_, fyjf_, bzsm_,
-                   cphm_, csrq_, dwzy_, lxdh_, email_, ppxh_, lxdz_, qtxx_, drq_->edit()};
-    for (QWidget* w : enterOrder_) w->installEventFilter(this);
+    enterOrder_ = {fykh_, fyxm_, fydj_, password_, confirmation_, fyzk_,  yhfs_, ckje_, kxhje_, fyjf_,
+                   bzsm_, cphm_, csrq_, dwzy_,     lxdh_,         email_, ppxh_, lxdz_, qtxx_,  drq_->edit()};
+    for (QWidget* w : enterOrder_)
+        w->installEventFilter(this);
 }
 
 bool MemberForm::eventFilter(QObject* watched, QEvent* event) {
@@ -216,8 +225,8 @@ void MemberForm::loadChoices() {
 }
 
 void MemberForm::clear() {
-    for (QLineEdit* e : {fykh_, fyxm_, password_, confirmation_, fyzk_, ckje_, kxhje_, fyjf_, bzsm_, cphm_, csrq_,
-                         dwzy_, lxdh_, email_, ppxh_, lxdz_, qtxx_})
+    for (QLineEdit* e : {fykh_, fyxm_, password_, confirmation_, fyzk_, ckje_, kxhje_, fyjf_, bzsm_, cphm_,
+                         csrq_, dwzy_, lxdh_, email_, ppxh_, lxdz_, qtxx_})
         e->clear();
     fydj_->setCurrentIndex(-1);
     fydj_->setEditText(QString());
@@ -284,9 +293,12 @@ void MemberForm::setFields(const MemberFields& f) {
 }
 
 void MemberForm::focusField(const QString& name) {
-    const QHash<QString, QWidget*> fields{{member_field::kCard, fykh_},       {member_field::kLevel, fydj_},
-                                          {member_field::kPassword, password_}, {member_field::kDeposit, ckje_},
-                                          {member_field::kSpendable, kxhje_}, {member_field::kPoints, fyjf_},
+    const QHash<QString, QWidget*> fields{{member_field::kCard, fykh_},
+                                          {member_field::kLevel, fydj_},
+                                          {member_field::kPassword, password_},
+                                          {member_field::kDeposit, ckje_},
+                                          {member_field::kSpendable, kxhje_},
+                                          {member_field::kPoints, fyjf_},
                                           {member_field::kValidity, yxrq_->edit()},
                                           {member_field::kJoinDate, drq_->edit()}};
     QWidget* w = fields.value(name);
@@ -318,7 +330,8 @@ void MemberForm::showSchemeNote() {
 
 void MemberForm::applyDepositBonus() {
     if (ckje_->isReadOnly()) return;
-    if (const auto spendable = spendableForDeposit(services_.db, yhfs_->currentText().trimmed(), ckje_->text().trimmed()))
+    if (const auto spendable =
+            spendableForDeposit(services_.db, yhfs_->currentText().trimmed(), ckje_->text().trimmed()))
         kxhje_->setText(*spendable);
 }
 

@@ -21,7 +21,7 @@ class RowsModel;
 // the buttons and what they do.
 class MemberForm : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit MemberForm(Services& services, QWidget* parent = nullptr);
 
     void loadChoices();
@@ -71,10 +71,10 @@ public:
     void applyDepositBonus();
     void checkBirthday();
 
-protected:
+  protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+  private:
     QWidget* buildMemberGroup();
     QWidget* buildDetailsTab();
     QWidget* buildEventsTab();

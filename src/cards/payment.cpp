@@ -3,16 +3,24 @@
 #include "core/money.h"
 #include "platform/database.h"
 
-QString amountText(double value) { return shortestText(QString::number(value, 'f', 8).toDouble()); }
+QString amountText(double value) {
+    return shortestText(QString::number(value, 'f', 8).toDouble());
+}
 
 QString paymentModeCaption(PaymentMode mode) {
     switch (mode) {
-    case PaymentMode::Cash: return QStringLiteral("现金");
-    case PaymentMode::StoredValue: return QStringLiteral("储值卡");
-    case PaymentMode::CreditCard: return QStringLiteral("信用卡");
-    case PaymentMode::Voucher: return QStringLiteral("代金卷");
-    case PaymentMode::Combined: return QStringLiteral("联合结帐");
-    case PaymentMode::WechatAlipay: return QStringLiteral("微信支付宝");
+    case PaymentMode::Cash:
+        return QStringLiteral("现金");
+    case PaymentMode::StoredValue:
+        return QStringLiteral("储值卡");
+    case PaymentMode::CreditCard:
+        return QStringLiteral("信用卡");
+    case PaymentMode::Voucher:
+        return QStringLiteral("代金卷");
+    case PaymentMode::Combined:
+        return QStringLiteral("联合结帐");
+    case PaymentMode::WechatAlipay:
+        return QStringLiteral("微信支付宝");
     }
     return {};
 }
@@ -22,9 +30,9 @@ QString Payment::modeName() const {
 }
 
 void insertPaymentRecord(Database& db, const PaymentRecord& record, const Payment& payment) {
-    Params p{{":jylsh", record.jylsh}, {":fykh", record.fykh},          {":fyxm", record.fyxm},
-             {":sffs", payment.modeName()}, {":sfje", payment.due},    {":czy", record.czy},
-             {":drq", record.when.date()}, {":sj", record.when},        {":bz", record.bz}};
+    Params p{{":jylsh", record.jylsh},      {":fykh", record.fykh}, {":fyxm", record.fyxm},
+             {":sffs", payment.modeName()}, {":sfje", payment.due}, {":czy", record.czy},
+             {":drq", record.when.date()},  {":sj", record.when},   {":bz", record.bz}};
     QString parts;
     switch (payment.mode) {
     case PaymentMode::Cash:

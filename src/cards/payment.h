@@ -8,7 +8,9 @@ class Database;
 
 // How a charge was paid. "储值卡" exists in the family but is not offered by every variant.
 enum class PaymentMode { Cash, StoredValue, CreditCard, Voucher, Combined, WechatAlipay };
-inline size_t qHash(PaymentMode mode, size_t seed = 0) { return ::qHash(static_cast<int>(mode), seed); }
+inline size_t qHash(PaymentMode mode, size_t seed = 0) {
+    return ::qHash(static_cast<int>(mode), seed);
+}
 
 // The shortest decimal text of a computed amount, read to 8 decimal places first, so that a
 // product or difference drifting in the last binary place (1000 × 1.1, 1500.1 - 1500) shows as the

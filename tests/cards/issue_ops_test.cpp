@@ -101,7 +101,9 @@ struct ModeCase {
     const char* remark; // with 500 of count items pending
 };
 
-std::ostream& operator<<(std::ostream& os, const ModeCase& c) { return os << c.name; }
+std::ostream& operator<<(std::ostream& os, const ModeCase& c) {
+    return os << c.name;
+}
 
 Payment pay(PaymentMode mode, const QString& due, const QString& method = {}) {
     Payment p;
@@ -145,18 +147,22 @@ TEST_P(PaymentModeColumns, WritesTheModesOwnPartsAndRemark) {
 INSTANTIATE_TEST_SUITE_P(
     Modes, PaymentModeColumns,
     ::testing::Values(
-        ModeCase{"cash", pay(PaymentMode::Cash, "1500"), "现金", 1500, 0, 0, 0, "办卡充值1500元包括次数充值500元"},
+        ModeCase{"cash", pay(PaymentMode::Cash, "1500"), "现金", 1500, 0, 0, 0,
+                 "办卡充值1500元包括次数充值500元"},
         // The amount is written into the remark as it was typed, except for the combined payment.
         ModeCase{"cash_typed_decimals", pay(PaymentMode::Cash, "1500.00"), "现金", 1500, 0, 0, 0,
                  "办卡充值1500.00元包括次数充值500元"},
-        ModeCase{"credit", pay(PaymentMode::CreditCard, "1500"), "信用卡", 0, 0, 1500, 0, "办卡充值1500元消费收费500元"},
-        ModeCase{"voucher", pay(PaymentMode::Voucher, "1500"), "代金卷", 0, 0, 0, 1500, "办卡充值1500元消费收费500元"},
+        ModeCase{"credit", pay(PaymentMode::CreditCard, "1500"), "信用卡", 0, 0, 1500, 0,
+                 "办卡充值1500元消费收费500元"},
+        ModeCase{"voucher", pay(PaymentMode::Voucher, "1500"), "代金卷", 0, 0, 0, 1500,
+                 "办卡充值1500元消费收费500元"},
         ModeCase{"wechat", pay(PaymentMode::WechatAlipay, "1500", "微信"), "微信", 1500, 0, 0, 0,
                  "办卡充值1500元包括次数充值500元"},
         ModeCase{"alipay", pay(PaymentMode::WechatAlipay, "1500", "支付宝"), "支付宝", 1500, 0, 0, 0,
                  "办卡充值1500元包括次数充值500元"},
         // "储值卡付款" is ignored: the card does not exist yet.
-        ModeCase{"combined", combined(500, 300, 600, 400), "联合结帐", 500, 0, 600, 400, "办卡充值1500元消费收费500元"}),
+        ModeCase{"combined", combined(500, 300, 600, 400), "联合结帐", 500, 0, 600, 400,
+                 "办卡充值1500元消费收费500元"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CardIssue, CombinedRemarkWithoutCountItemsHasNoCountPart) {
@@ -196,7 +202,9 @@ struct RefusalCase {
     const char* field;
 };
 
-std::ostream& operator<<(std::ostream& os, const RefusalCase& c) { return os << c.name; }
+std::ostream& operator<<(std::ostream& os, const RefusalCase& c) {
+    return os << c.name;
+}
 
 class CardIssueChecks : public ::testing::TestWithParam<RefusalCase> {};
 
@@ -222,22 +230,33 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         RefusalCase{"no_card", [](MemberFields& f) { f.fykh.clear(); }, "会员卡号不能为空！", "fykh"},
         RefusalCase{"no_level", [](MemberFields& f) { f.fydj.clear(); }, "会员等级不能为空！", "fydj"},
-        RefusalCase{"passwords_differ", [](MemberFields& f) { f.password = "1"; f.confirmation = "2"; },
+        RefusalCase{"passwords_differ",
+                    [](MemberFields& f) {
+                        f.password = "1";
+                        f.confirmation = "2";
+                    },
                     "会员密码和确认密码不能为空！", "password"},
         RefusalCase{"no_deposit", [](MemberFields& f) { f.ckje.clear(); }, "储值金额不能为空！", "ckje"},
-        RefusalCase{"no_spendable", [](MemberFields& f) { f.kxhje.clear(); }, "可消费金额不能为空！", "kxhje"},
-        RefusalCase{"unknown_level", [](MemberFields& f) { f.fydj = "银卡"; }, "会员等级不能为空！", "fydj"},
-        RefusalCase{"existing_card", [](MemberFields& f) { f.fykh = "8001"; }, "存在相同会员卡号不能保存！", "fykh"},
-        RefusalCase{"bad_deposit", [](MemberFields& f) { f.ckje = "1.2.3"; }, "储值金额不是有效的数字：1.2.3", "ckje"},
-        RefusalCase{"bad_spendable", [](MemberFields& f) { f.kxhje = "12..0"; }, "可消费金额不是有效的数字：12..0",
+        RefusalCase{"no_spendable", [](MemberFields& f) { f.kxhje.clear(); }, "可消费金额不能为空！",
                     "kxhje"},
+        RefusalCase{"unknown_level", [](MemberFields& f) { f.fydj = "银卡"; }, "会员等级不能为空！", "fydj"},
+        RefusalCase{"existing_card", [](MemberFields& f) { f.fykh = "8001"; }, "存在相同会员卡号不能保存！",
+                    "fykh"},
+        RefusalCase{"bad_deposit", [](MemberFields& f) { f.ckje = "1.2.3"; }, "储值金额不是有效的数字：1.2.3",
+                    "ckje"},
+        RefusalCase{"bad_spendable", [](MemberFields& f) { f.kxhje = "12..0"; },
+                    "可消费金额不是有效的数字：12..0", "kxhje"},
         RefusalCase{"bad_points", [](MemberFields& f) { f.fyjf = "."; }, "会员积分不是有效的数字：.", "fyjf"},
         RefusalCase{"validity_ticked_without_date", [](MemberFields& f) { f.hasValidity = true; },
                     "有效日期不是有效的日期：", "yxrq"},
-        RefusalCase{"bad_validity", [](MemberFields& f) { f.hasValidity = true; f.yxrq = "2024-02-30"; },
+        RefusalCase{"bad_validity",
+                    [](MemberFields& f) {
+                        f.hasValidity = true;
+                        f.yxrq = "2024-02-30";
+                    },
                     "有效日期不是有效的日期：2024-02-30", "yxrq"},
-        RefusalCase{"bad_join_date", [](MemberFields& f) { f.drq = "2024/03/05"; }, "加入日期不是有效的日期：2024/03/05",
-                    "drq"}),
+        RefusalCase{"bad_join_date", [](MemberFields& f) { f.drq = "2024/03/05"; },
+                    "加入日期不是有效的日期：2024/03/05", "drq"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CardIssue, TwoEmptyPasswordsAndEmptyPointsPass) {
@@ -264,7 +283,8 @@ TEST(CardIssue, FailureOfTheLossRecordUndoesPaymentDepositCountItemsAndCard) {
 TEST(CardIssue, FailureRaisedByTheDatabaseMidwayWritesNothing) {
     TestWorld w(true);
     addPending(w, "9001", "面部护理", "10", "500");
-    w.db.exec("create trigger refuse_card before insert on fy_khkhb begin select raise(abort, 'disk full'); end");
+    w.db.exec(
+        "create trigger refuse_card before insert on fy_khkhb begin select raise(abort, 'disk full'); end");
     const int payments = w.count("fy_sffsb");
     const int deposits = w.count("fy_czb");
     const auto issued = issueCard(w.services, newMember(), cashPayment(1500));

@@ -66,7 +66,8 @@ TEST(PendingCountItems, RefusalsInOrder) {
         {{"9001", "李四", "面部护理", "", "1", ""}, "本次交费不能为空！"},
         {{"9001", "李四", "面部护理", "", "1.1.1", "1"}, "可用次数不是有效的数字：1.1.1"},
     };
-    for (const Case& c : cases) EXPECT_EQ(saveCountItem(w.services, c.entry).message(), QString::fromUtf8(c.message));
+    for (const Case& c : cases)
+        EXPECT_EQ(saveCountItem(w.services, c.entry).message(), QString::fromUtf8(c.message));
     EXPECT_EQ(addPackage(w.services, "9001", "李四", "").message(), "套餐名称不能为空！");
     EXPECT_EQ(addPackage(w.services, "9001", "李四", "没有的套餐").message(), "没有找到此套餐名称");
     EXPECT_EQ(w.count("fy_csxhxmb"), 0);
@@ -109,9 +110,11 @@ TEST(MemberEvents, SavedByNameAndNewNamesJoinTheList) {
 
 TEST(MemberEvents, Refusals) {
     TestWorld w(true);
-    EXPECT_EQ(saveMemberEvent(w.services, {"", "", "术后复查", "2024-04-01", ""}).message(), "会员卡号不能为空！");
+    EXPECT_EQ(saveMemberEvent(w.services, {"", "", "术后复查", "2024-04-01", ""}).message(),
+              "会员卡号不能为空！");
     EXPECT_EQ(saveMemberEvent(w.services, {"9001", "", "术后复查", "", ""}).message(), "到期时间不能为空");
-    EXPECT_EQ(saveMemberEvent(w.services, {"9001", "", "  ", "2024-04-01", ""}).message(), "事件名称不能为空！");
+    EXPECT_EQ(saveMemberEvent(w.services, {"9001", "", "  ", "2024-04-01", ""}).message(),
+              "事件名称不能为空！");
     EXPECT_EQ(w.count("fy_fydqtsxmb", "fykh='9001'"), 0);
 }
 
@@ -127,9 +130,9 @@ TEST(CardVoucher, PageCarriesTheAmountsInCapitalsAndTheShopHeading) {
     const ReportLayout layout = layoutReport(doc);
     ASSERT_EQ(layout.pageCount(), 1);
     const QStringList texts = layout.pageTexts(0);
-    for (const char* t : {"沐岚美容旗舰店", "卡号", "9001", "姓名", "李四", "日期:", "2024-03-05", "经办人:", "admin",
-                          "充值金额:", "1000.00", "壹仟元整", "余额:", "1200.00", "壹仟贰佰元整", "计次收费：", "500.00",
-                          "签名", "电话：123"})
+    for (const char* t : {"沐岚美容旗舰店", "卡号", "9001", "姓名", "李四", "日期:", "2024-03-05",
+                          "经办人:", "admin", "充值金额:", "1000.00", "壹仟元整", "余额:", "1200.00",
+                          "壹仟贰佰元整", "计次收费：", "500.00", "签名", "电话：123"})
         EXPECT_TRUE(texts.contains(QString::fromUtf8(t))) << t;
     EXPECT_EQ(texts.count("(大写)"), 2);
     // The capitals sit under their "(大写)".
@@ -139,7 +142,8 @@ TEST(CardVoucher, PageCarriesTheAmountsInCapitalsAndTheShopHeading) {
 
 TEST(CardVoucher, NoCountChargeLeavesItsLineEmpty) {
     TestWorld w(true);
-    const QStringList texts = layoutReport(cardVoucher(w.session, {"9001", "李四", "2024-03-05", 0, 0, 0})).pageTexts(0);
+    const QStringList texts =
+        layoutReport(cardVoucher(w.session, {"9001", "李四", "2024-03-05", 0, 0, 0})).pageTexts(0);
     EXPECT_FALSE(texts.contains("计次收费："));
     EXPECT_TRUE(texts.contains("元整"));
 }
@@ -172,9 +176,11 @@ TEST(MemberEdit, WritesDetailsBackAndKeepsThePasswordWhenFieldsAreEmpty) {
     EXPECT_EQ(r["fyxm"].toString(), "张三丰");
     EXPECT_EQ(r["pyzjh"].toString(), "zsf");
     EXPECT_EQ(r["fydj"].toString(), "钻石卡");
-    EXPECT_DOUBLE_EQ(r["fyzk"].toDouble(), w.scalar("select fwzk from fy_zzszb where jbmc='钻石卡'").toDouble());
+    EXPECT_DOUBLE_EQ(r["fyzk"].toDouble(),
+                     w.scalar("select fwzk from fy_zzszb where jbmc='钻石卡'").toDouble());
     EXPECT_EQ(r["yhfs"].toString(), "消费满千返五十");
-    EXPECT_EQ(r["yhfssm"].toString(), w.scalar("select yhsm from fy_yhfsszb where yhmc='消费满千返五十'").toString());
+    EXPECT_EQ(r["yhfssm"].toString(),
+              w.scalar("select yhsm from fy_yhfsszb where yhmc='消费满千返五十'").toString());
     EXPECT_EQ(dbDate(r["yxrq"]), QDate(2025, 12, 31));
     EXPECT_EQ(r["bzsm"].toString(), "老客户");
     EXPECT_EQ(r["cphm"].toString(), "13811112222");
@@ -212,11 +218,11 @@ TEST(MemberEdit, RefusalsWriteNothing) {
     badDate.yxrq = "2025-13-01";
     MemberFields gone = f;
     gone.fykh = "7777";
-    for (const auto& [fields, message] : std::vector<std::pair<MemberFields, QString>>{
-             {noLevel, "会员等级不能为空！"},
-             {unknownLevel, "会员等级不能为空！"},
-             {badDate, "有效日期不是有效的日期：2025-13-01"},
-             {gone, "没有找到此会员卡号！"}})
+    for (const auto& [fields, message] :
+         std::vector<std::pair<MemberFields, QString>>{{noLevel, "会员等级不能为空！"},
+                                                       {unknownLevel, "会员等级不能为空！"},
+                                                       {badDate, "有效日期不是有效的日期：2025-13-01"},
+                                                       {gone, "没有找到此会员卡号！"}})
         EXPECT_EQ(updateMember(w.services, fields).message(), message);
     EXPECT_EQ(w.scalar("select fyxm from fy_khkhb where fykh='8001'").toString(), "张三");
     EXPECT_FALSE(loadMemberFields(w.db, "7777").ok());

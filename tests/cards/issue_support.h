@@ -40,5 +40,6 @@ inline void addPending(TestWorld& w, const QString& fykh, const QString& service
 inline int issueRows(TestWorld& w, const QString& fykh = "9001") {
     const Params p{{":k", fykh}};
     return w.count("fy_sffsb", "fykh=:k", p) + w.count("fy_czb", "fykh=:k", p) +
-           w.count("fy_csxhxmb_bak", "fykh=:k", p) + w.count("fy_khkhb", "fykh=:k", p) + w.count("fy_gsb", "fykh=:k", p);
+           w.count("fy_csxhxmb_bak", "fykh=:k", p) + w.count("fy_khkhb", "fykh=:k", p) +
+           w.count("fy_gsb", "fykh=:k", p);
 }

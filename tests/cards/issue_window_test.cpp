@@ -10,6 +10,7 @@
 #include "issue_support.h"
 #include "platform/report.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -17,11 +18,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QApplication>
 #include <QSignalSpy>
-#include <QTest>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -96,7 +96,8 @@ TEST(ChargeWindow, CardIssueVariantLayoutAndOpening) {
     TFormjffsbk charge(w.services, 1000, 500);
     EXPECT_EQ(charge.objectName(), "TFormjffsbk");
     EXPECT_EQ(charge.windowTitle(), "收费窗体");
-    EXPECT_FALSE(charge.pages()->isTabVisible(charge.pages()->indexOf(charge.page(PaymentMode::StoredValue))));
+    EXPECT_FALSE(
+        charge.pages()->isTabVisible(charge.pages()->indexOf(charge.page(PaymentMode::StoredValue))));
     EXPECT_TRUE(charge.pages()->isTabVisible(charge.pages()->indexOf(charge.page(PaymentMode::Combined))));
     EXPECT_TRUE(charge.modeGroup()->isHidden());
     EXPECT_TRUE(charge.receiptButton()->isHidden());
@@ -147,7 +148,9 @@ struct QuestionCase {
     const char* recorded;
 };
 
-std::ostream& operator<<(std::ostream& os, const QuestionCase& c) { return os << c.name; }
+std::ostream& operator<<(std::ostream& os, const QuestionCase& c) {
+    return os << c.name;
+}
 
 class ChargeQuestion : public ::testing::TestWithParam<QuestionCase> {};
 
@@ -174,15 +177,16 @@ TEST_P(ChargeQuestion, NoKeepsTheWindowOpenAndYesCapturesThePayment) {
 
 INSTANTIATE_TEST_SUITE_P(
     Modes, ChargeQuestion,
-    ::testing::Values(QuestionCase{"cash", PaymentMode::Cash, "", "您确定要采用现金收费方式收费：1500元吗？", "现金"},
-                      QuestionCase{"credit", PaymentMode::CreditCard, "", "您确定要采用信用卡收费方式收费：1500元吗？",
-                                   "信用卡"},
-                      QuestionCase{"voucher", PaymentMode::Voucher, "", "您确定要采用代金卷收费方式收费：1500元吗？",
-                                   "代金卷"},
+    ::testing::Values(QuestionCase{"cash", PaymentMode::Cash, "", "您确定要采用现金收费方式收费：1500元吗？",
+                                   "现金"},
+                      QuestionCase{"credit", PaymentMode::CreditCard, "",
+                                   "您确定要采用信用卡收费方式收费：1500元吗？", "信用卡"},
+                      QuestionCase{"voucher", PaymentMode::Voucher, "",
+                                   "您确定要采用代金卷收费方式收费：1500元吗？", "代金卷"},
                       QuestionCase{"combined", PaymentMode::Combined, "",
                                    "您确定要采用联合结帐收费方式收费：1500元吗？", "联合结帐"},
-                      QuestionCase{"alipay", PaymentMode::WechatAlipay, "支付宝", "您确定要采用：支付宝支付1500元吗？",
-                                   "支付宝"}),
+                      QuestionCase{"alipay", PaymentMode::WechatAlipay, "支付宝",
+                                   "您确定要采用：支付宝支付1500元吗？", "支付宝"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ChargeWindow, CombinedPartsAreCapturedAndEmptyPartsBecomeZero) {
@@ -241,7 +245,8 @@ TEST(CardIssueWindow, SavesThroughTheChargeWindowAndResets) {
     ASSERT_EQ(changed.size(), 1);
     EXPECT_EQ(changed[0][0].toString(), "9001");
     EXPECT_EQ(w.count("fy_khkhb", "fykh='9001'"), 1);
-    EXPECT_EQ(w.scalar("select bzsm from fy_czb where fykh='9001'").toString(), "办卡充值1500元包括次数充值500元");
+    EXPECT_EQ(w.scalar("select bzsm from fy_czb where fykh='9001'").toString(),
+              "办卡充值1500元包括次数充值500元");
     EXPECT_DOUBLE_EQ(w.scalar("select ycs from fy_khkhb where fykh='9001'").toDouble(), 10);
     EXPECT_EQ(w.count("fy_csxhxmb"), 0);
     EXPECT_EQ(form->countModel()->rowCount(), 0);
@@ -366,9 +371,12 @@ TEST(CardIssueWindow, RemindersTabAddsAndDeletesEventsOfTheCard) {
 
 TEST(CardIssueWindow, CountItemDialogPickersAndPackage) {
     TestWorld w(true);
-    TFormxzfwcs dialog(w.services, [] { return QString("9001"); }, [] { return QString("李四"); });
+    TFormxzfwcs dialog(
+        w.services, [] { return QString("9001"); }, [] { return QString("李四"); });
     EXPECT_EQ(dialog.windowTitle(), "次数续费");
-    dialog.pickService = [] { return std::make_optional(std::make_pair(QString("精油按摩"), QString("服务类"))); };
+    dialog.pickService = [] {
+        return std::make_optional(std::make_pair(QString("精油按摩"), QString("服务类")));
+    };
     dialog.chooseService();
     EXPECT_EQ(dialog.service()->text(), "精油按摩");
     EXPECT_EQ(dialog.category()->text(), "服务类");
@@ -445,14 +453,15 @@ TEST(CardIssueWindow, EnterMovesThroughTheFieldsIntoTheDetailsTab) {
     iw.window.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&iw.window));
     MemberForm* form = iw.window.form();
-    const QList<QWidget*> order{form->cardNumber(), form->name(),      form->level(),     form->password(),
-                                form->confirmation(), form->discount(), form->scheme(),    form->deposit(),
-                                form->spendable(),  form->points(),    form->remark(),    form->phone(),
+    const QList<QWidget*> order{form->cardNumber(),   form->name(),     form->level(),  form->password(),
+                                form->confirmation(), form->discount(), form->scheme(), form->deposit(),
+                                form->spendable(),    form->points(),   form->remark(), form->phone(),
                                 form->birthday()};
     form->cardNumber()->setFocus();
     for (int i = 0; i + 1 < order.size(); ++i) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-        EXPECT_EQ(QApplication::focusWidget(), order[i + 1]->focusProxy() ? order[i + 1]->focusProxy() : order[i + 1])
+        EXPECT_EQ(QApplication::focusWidget(),
+                  order[i + 1]->focusProxy() ? order[i + 1]->focusProxy() : order[i + 1])
             << "after " << order[i]->objectName().toStdString();
     }
     EXPECT_EQ(form->tabs()->currentWidget(), form->detailsTab());
