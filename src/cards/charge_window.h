@@ -22,7 +22,8 @@ class QTabWidget;
 // follows the page shown. "确定" asks the question and captures a Payment; "返回" captures none.
 // The window only captures the payment: the opener settles it in one operation.
 //
-// Variant points, for the card issue, recharge, renewal, checkout and reversal windows:
+// Variant points, for the card issue, recharge, renewal, checkout and reversal windows (each sets
+// its objectName to its class name; the caption "收费窗体" is replaced where a variant has its own):
 // - setOfferedModes(): the pages offered; the others stay hidden (card issue has no "储值卡").
 // - amountDueForPage(): the page-change rule, what a page's amount due becomes when the operator
 //   turns to it (nothing keeps the field as it is).
