@@ -17,8 +17,11 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHostInfo>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QMessageBox>
 #include <QStandardPaths>
+#include <QTranslator>
 
 namespace {
 
@@ -42,6 +45,11 @@ int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setApplicationName("mulan");
     QApplication::setApplicationDisplayName(QStringLiteral("沐岚美容"));
+    // Qt's own buttons and dialogs (Yes/No, file dialogs, print preview) speak Chinese too.
+    QTranslator qtTranslator;
+    if (qtTranslator.load(QLocale(QLocale::Chinese, QLocale::China), "qtbase", "_",
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(&qtTranslator);
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("沐岚美容会员管理系统软件"));
