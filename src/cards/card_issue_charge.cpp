@@ -1,5 +1,7 @@
 #include "cards/card_issue_charge.h"
 
+#include "core/money.h"
+
 TFormjffsbk::TFormjffsbk(Services& services, double deposit, double countAmount, QWidget* parent)
     : ChargeWindow(services, parent), deposit_(deposit), countAmount_(countAmount) {
     setObjectName("TFormjffsbk");
@@ -9,7 +11,7 @@ TFormjffsbk::TFormjffsbk(Services& services, double deposit, double countAmount,
 }
 
 QString TFormjffsbk::fullAmount() const {
-    return amountText(deposit_ + countAmount_);
+    return shortestText(deposit_ + countAmount_);
 }
 
 std::optional<QString> TFormjffsbk::amountDueForPage(PaymentMode) const {

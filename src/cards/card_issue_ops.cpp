@@ -91,11 +91,11 @@ Outcome<CheckedCardIssue> checkCardIssue(Services& services, const MemberFields&
 }
 
 QString cardIssueRemark(const Payment& payment, double countAmount) {
-    const QString due = payment.mode == PaymentMode::Combined ? amountText(payment.due) : payment.dueText;
+    const QString due = payment.mode == PaymentMode::Combined ? shortestText(payment.due) : payment.dueText;
     QString remark = tr("办卡充值") + due + tr("元");
     if (!moneyIsZero(countAmount)) {
         const bool cashLike = payment.mode == PaymentMode::Cash || payment.mode == PaymentMode::WechatAlipay;
-        remark += (cashLike ? tr("包括次数充值") : tr("消费收费")) + amountText(countAmount) + tr("元");
+        remark += (cashLike ? tr("包括次数充值") : tr("消费收费")) + shortestText(countAmount) + tr("元");
     }
     return remark;
 }
@@ -227,7 +227,7 @@ std::optional<QString> spendableForDeposit(Database& db, const QString& scheme, 
     double amount = 0;
     if (!parseNumber(deposit, &amount)) return std::nullopt;
     const QVariant ratio = db.scalar("select ckyhl from fy_yhfsszb where yhmc= :yhmc ", {{":yhmc", scheme}});
-    return amountText(amount * (ratio.isNull() ? 0 : ratio.toDouble()));
+    return shortestText(amount * (ratio.isNull() ? 0 : ratio.toDouble()));
 }
 
 QStringList levelNames(Database& db) {

@@ -186,7 +186,7 @@ void ChargeWindow::showChange(PaymentMode mode) {
     double r = 0;
     double d = 0;
     if (!parseNumber(received, &r) || !parseNumber(due, &d)) return;
-    change_[mode]->setText(amountText(r - d));
+    change_[mode]->setText(shortestText(r - d));
 }
 
 std::optional<QString> ChargeWindow::amountDueForPage(PaymentMode) const {

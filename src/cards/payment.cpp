@@ -3,10 +3,6 @@
 #include "core/money.h"
 #include "platform/database.h"
 
-QString amountText(double value) {
-    return shortestText(QString::number(value, 'f', 8).toDouble());
-}
-
 QString paymentModeCaption(PaymentMode mode) {
     switch (mode) {
     case PaymentMode::Cash:

@@ -12,11 +12,6 @@ inline size_t qHash(PaymentMode mode, size_t seed = 0) {
     return ::qHash(static_cast<int>(mode), seed);
 }
 
-// The shortest decimal text of a computed amount, read to 8 decimal places first, so that a
-// product or difference drifting in the last binary place (1000 × 1.1, 1500.1 - 1500) shows as the
-// amount it is (1100, 0.1).
-QString amountText(double value);
-
 // The caption of the mode's radio button and page ("微信支付宝" for the WeChat/Alipay page).
 QString paymentModeCaption(PaymentMode mode);
 

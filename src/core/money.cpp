@@ -5,8 +5,11 @@
 #include <cmath>
 
 QString shortestText(double value) {
-    if (value == 0) return "0"; // also turns -0 into 0
-    return QString::number(value, 'f', QLocale::FloatingPointShortest);
+    // Eight decimal places and fifteen significant digits at most: what the arithmetic left in the
+    // last binary places goes (1000 × 1.1 shows "1100", 1500.1 − 1500 shows "0.1").
+    const double tidy = QString::number(QString::number(value, 'f', 8).toDouble(), 'g', 15).toDouble();
+    if (tidy == 0) return "0"; // also turns -0 into 0
+    return QString::number(tidy, 'f', QLocale::FloatingPointShortest);
 }
 
 QString twoDecimals(double value) {

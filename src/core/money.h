@@ -4,7 +4,8 @@
 
 // Money, quantities and points are doubles. These are the only ways to show and compare them.
 
-// Shortest decimal text: 1200 → "1200", 0.5 → "0.5", 1.25 → "1.25".
+// Shortest decimal text of the value to 8 decimal places and 15 significant digits:
+// 1200 → "1200", 0.5 → "0.5", 0.1 + 0.2 → "0.3".
 QString shortestText(double value);
 // Two decimals: 1200 → "1200.00".
 QString twoDecimals(double value);

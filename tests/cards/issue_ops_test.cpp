@@ -22,7 +22,7 @@ TEST(CardIssue, WorkedExampleWritesPaymentCountItemsDepositCardAndLossRecord) {
     const MemberFields f = newMember();
     const auto checked = checkCardIssue(w.services, f);
     ASSERT_TRUE(checked.ok()) << checked.message().toStdString();
-    EXPECT_EQ(amountText(checked->amountDue()), "1500");
+    EXPECT_EQ(shortestText(checked->amountDue()), "1500");
 
     const auto issued = issueCard(w.services, f, cashPayment(1500));
     ASSERT_TRUE(issued.ok()) << issued.message().toStdString();

@@ -1,6 +1,8 @@
 #include <ostream>
 #include "core/money.h"
 
+#include "support/test_world.h"
+
 #include <gtest/gtest.h>
 
 struct CapitalCase {
@@ -61,7 +63,12 @@ TEST(Money, ShortestAndTwoDecimals) {
     EXPECT_EQ(shortestText(1.25), "1.25");
     EXPECT_EQ(shortestText(-0.0), "0");
     EXPECT_EQ(shortestText(1e9), "1000000000");
-    EXPECT_EQ(shortestText(0.1 + 0.2), "0.30000000000000004");
+    EXPECT_EQ(shortestText(0.1 + 0.2), "0.3");
+    EXPECT_EQ(shortestText(1000 * 1.1), "1100");
+    EXPECT_EQ(shortestText(1500.1 - 1500), "0.1");
+    EXPECT_EQ(shortestText(123456.789), "123456.789");
+    EXPECT_EQ(shortestText(0.000001), "0.000001");
+    EXPECT_EQ(shortestText(-2.5), "-2.5");
     EXPECT_EQ(twoDecimals(1200), "1200.00");
     EXPECT_EQ(twoDecimals(0.1 + 0.2), "0.30");
     EXPECT_EQ(twoDecimals(-0.001), "0.00");

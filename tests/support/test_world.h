@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QTemporaryDir>
+#include <ostream>
 
 #include "core/services.h"
 #include "core/session.h"
@@ -34,3 +35,6 @@ struct TestWorld {
 
 // The factory password the test worlds seed "admin" with.
 inline constexpr const char* kTestAdminPassword = "8888";
+
+// Readable QString values in test failure messages.
+inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
