@@ -10,18 +10,4 @@ std::optional<Refusal> readNumber(const QString& text, const QString& caption, c
     return Refusal{caption + tr("不是有效的数字！"), field, {}};
 }
 
-QString likePrefix(const QString& typed) {
-    QString escaped = typed;
-    escaped.replace("\\", "\\\\").replace("%", "\\%").replace("_", "\\_");
-    return escaped + "%";
-}
-
-QList<Row> readRows(Database& db, const QString& sql, const Params& params) {
-    try {
-        return db.rows(sql, params);
-    } catch (const DbError&) {
-        return {};
-    }
-}
-
 } // namespace basicdata

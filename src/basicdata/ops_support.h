@@ -4,6 +4,7 @@
 #include <QString>
 #include <optional>
 
+#include "core/operation.h"
 #include "platform/database.h"
 #include "platform/outcome.h"
 
@@ -29,24 +30,8 @@ inline bool blank(const QString& text) {
 std::optional<Refusal> readNumber(const QString& text, const QString& caption, const QString& field,
                                   double* out);
 
-// Runs one confirmed operation as one transaction; a database error rolls everything back and
-// comes back as a refusal with the platform's message, or with `failure` when one is given.
-template <class T, class Body> Outcome<T> writeAll(Database& db, Body&& body, const QString& failure = {}) {
-    try {
-        Transaction tx(db);
-        Outcome<T> out = body();
-        if (out.ok()) tx.commit();
-        return out;
-    } catch (const DbError& e) {
-        return Outcome<T>::refuse(failure.isEmpty() ? e.message() : failure);
-    }
-}
-
-// A "like" pattern matching what begins with the typed text; "%" and "_" typed are matched as
-// themselves (the statements declare the backslash as the escape character).
-QString likePrefix(const QString& typed);
-
-// Reads a list; a database error gives an empty list rather than a crash.
-QList<Row> readRows(Database& db, const QString& sql, const Params& params = {});
+using ::likePrefix;
+using ::readRows;
+using ::writeAll;
 
 } // namespace basicdata

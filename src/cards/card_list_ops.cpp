@@ -102,7 +102,7 @@ Outcome<double> parsePointsThreshold(const QString& text) {
     if (text.isEmpty()) return Outcome<double>::refuse(QObject::tr("指定积分不能为空！"));
     double value = 0;
     if (!parseNumber(text, &value))
-        return Outcome<double>::refuse(QObject::tr("'%1' is not a valid floating point value").arg(text));
+        return Outcome<double>::refuse(QObject::tr("指定积分“%1”不是有效的数字！").arg(text));
     return value;
 }
 
