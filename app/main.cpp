@@ -10,6 +10,7 @@
 #include "platform/clock.h"
 #include "platform/database.h"
 #include "platform/message_box_prompt.h"
+#include "platform/report_output.h"
 #include "platform/sms_device.h"
 
 #include <QApplication>
@@ -68,6 +69,7 @@ int main(int argc, char* argv[]) {
     Clock clock;
     MessageBoxPrompt prompt;
     NoSmsDevice sms;
+    DialogReportRenderer reports;
     Database db;
     QString error;
     if (!openStore(db, home, settings, clock, &error)) {
@@ -75,7 +77,7 @@ int main(int argc, char* argv[]) {
         return 1;
     }
     Session session;
-    Services services{db, session, settings, clock, prompt, sms};
+    Services services{db, session, settings, clock, prompt, sms, reports};
     reloadParameters(db, session, settings);
     if (settings.strautopath.isEmpty()) settings.strautopath = QDir(home).filePath("backup");
     settings.save();

@@ -1,11 +1,9 @@
 #include "cards/card_issue_window.h"
 
-#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
-#include <QVBoxLayout>
 
 #include "cards/card_issue_charge.h"
 #include "cards/card_issue_ops.h"
@@ -17,7 +15,6 @@
 #include "core/rows_model.h"
 #include "core/session.h"
 #include "platform/prompt.h"
-#include "platform/report_output.h"
 
 namespace {
 
@@ -30,31 +27,8 @@ int currentRow(QTableView* grid, RowsModel* model) {
 } // namespace
 
 TFormxzfyk::TFormxzfyk(Services& services, QWidget* parent)
-    : QDialog(parent), services_(services), ownReports_(std::make_unique<DialogReportRenderer>(this)),
-      reports_(ownReports_.get()) {
-    setObjectName("TFormxzfyk");
-    setWindowTitle(tr("会员卡信息"));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    : MemberDialog(services, "TFormxzfyk", tr("会员卡信息"), parent) {
     runModal = [](QDialog* dialog) { return dialog->exec(); };
-
-    auto* layout = new QVBoxLayout(this);
-    form_ = new MemberForm(services, this);
-    layout->addWidget(form_);
-    auto* buttons = new QHBoxLayout;
-    print_ = new QPushButton(tr("打印会员信息"), this);
-    save_ = new QPushButton(tr("保存"), this);
-    back_ = new QPushButton(tr("返回"), this);
-    buttons->addWidget(print_);
-    buttons->addStretch();
-    buttons->addWidget(save_);
-    buttons->addWidget(back_);
-    layout->addLayout(buttons);
-    for (QPushButton* b : {print_, save_, back_})
-        b->setAutoDefault(false);
-
-    connect(save_, &QPushButton::clicked, this, &TFormxzfyk::save);
-    connect(print_, &QPushButton::clicked, this, &TFormxzfyk::printVoucher);
-    connect(back_, &QPushButton::clicked, this, &QDialog::reject);
     connect(form_->addEventButton(), &QPushButton::clicked, this, &TFormxzfyk::addEvent);
     connect(form_->changeEventButton(), &QPushButton::clicked, this, &TFormxzfyk::changeEvent);
     connect(form_->deleteEventButton(), &QPushButton::clicked, this, &TFormxzfyk::deleteEvent);
@@ -66,8 +40,6 @@ TFormxzfyk::TFormxzfyk(Services& services, QWidget* parent)
         reloadEvents();
     });
 }
-
-TFormxzfyk::~TFormxzfyk() = default;
 
 void TFormxzfyk::reset() {
     form_->loadChoices();
@@ -138,18 +110,6 @@ void TFormxzfyk::save() {
     reloadEvents();
     emit cardsChanged(issued);
     form_->cardNumber()->setFocus();
-}
-
-void TFormxzfyk::printVoucher() {
-    const Outcome<CardVoucherData> data = cardVoucherData(services_, form_->fields(), true);
-    if (!data) {
-        services_.prompt.info(data.message());
-        form_->focusField(data.field());
-        return;
-    }
-    if (form_->points()->text().trimmed().isEmpty()) form_->points()->setText("0");
-    for (int i = 0; i < services_.session.receiptCopies; ++i)
-        reports_->preview(cardVoucher(services_.session, data.value()));
 }
 
 void TFormxzfyk::openEventDialog(const Row* existing) {

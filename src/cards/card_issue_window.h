@@ -1,43 +1,26 @@
 #pragma once
 
-#include <QDialog>
 #include <functional>
-#include <memory>
 
-#include "core/services.h"
+#include "cards/member_dialog.h"
 #include "platform/database.h"
-
-class ReportRenderer;
-
-class MemberForm;
-class QPushButton;
 
 // TFormxzfyk "会员卡信息": the member's data, first deposit, pending count items and due
 // reminders; "保存" checks, takes the payment in the card issue charge window and issues the card.
 // The window stays open for the next card until "返回".
-class TFormxzfyk : public QDialog {
+class TFormxzfyk : public MemberDialog {
     Q_OBJECT
   public:
     explicit TFormxzfyk(Services& services, QWidget* parent = nullptr);
-    ~TFormxzfyk() override;
 
     // Reloads the level and scheme lists, clears every field and presets the join date.
     void reset();
-
-    MemberForm* form() const { return form_; }
-    QPushButton* saveButton() const { return save_; }
-    QPushButton* printButton() const { return print_; }
-    QPushButton* backButton() const { return back_; }
 
     // Runs every modal dialog this window opens (charge window, event and count-item dialogs,
     // report preview). Tests replace it so that no exec() blocks.
     std::function<int(QDialog*)> runModal;
 
-    // Where the voucher goes; the print preview unless a test gives its own.
-    void setReportRenderer(ReportRenderer* renderer) { reports_ = renderer; }
-
-    void save();
-    void printVoucher();
+    void save() override;
 
   signals:
     // After every save attempt: the issued card, or empty when none was issued.
@@ -45,6 +28,7 @@ class TFormxzfyk : public QDialog {
 
   protected:
     void showEvent(QShowEvent* event) override;
+    bool voucherForNewCard() const override { return true; }
 
   private:
     void addEvent();
@@ -58,11 +42,4 @@ class TFormxzfyk : public QDialog {
     void openEventDialog(const Row* existing);
     bool requireCardNumber();
 
-    Services& services_;
-    MemberForm* form_;
-    QPushButton* save_;
-    QPushButton* print_;
-    QPushButton* back_;
-    std::unique_ptr<ReportRenderer> ownReports_;
-    ReportRenderer* reports_;
 };

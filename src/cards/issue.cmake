@@ -12,6 +12,7 @@ target_sources(cards_ui PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/member_form.cpp ${CMAKE_CURRENT_LIST_DIR}/member_form.h
   ${CMAKE_CURRENT_LIST_DIR}/event_dialog.cpp ${CMAKE_CURRENT_LIST_DIR}/event_dialog.h
   ${CMAKE_CURRENT_LIST_DIR}/count_item_dialog.cpp ${CMAKE_CURRENT_LIST_DIR}/count_item_dialog.h
+  ${CMAKE_CURRENT_LIST_DIR}/member_dialog.cpp ${CMAKE_CURRENT_LIST_DIR}/member_dialog.h
   ${CMAKE_CURRENT_LIST_DIR}/card_issue_window.cpp ${CMAKE_CURRENT_LIST_DIR}/card_issue_window.h
   ${CMAKE_CURRENT_LIST_DIR}/member_edit_window.cpp ${CMAKE_CURRENT_LIST_DIR}/member_edit_window.h
 )

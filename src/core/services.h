@@ -3,12 +3,14 @@
 class Database;
 class Clock;
 class Prompt;
+class ReportRenderer;
 class Settings;
 class SmsDevice;
 struct Session;
 
 // What every operation and window is given: the connection, the run-time values, the settings,
-// the clock, the prompt and the SMS device. Built once by the program (or by each test).
+// the clock, the prompt, the SMS device and where reports go (preview and printer). Built once by
+// the program (or by each test).
 struct Services {
     Database& db;
     Session& session;
@@ -16,4 +18,5 @@ struct Services {
     const Clock& clock;
     Prompt& prompt;
     SmsDevice& sms;
+    ReportRenderer& reports;
 };

@@ -79,13 +79,12 @@ struct Driver {
 };
 
 struct IssueWindow {
-    explicit IssueWindow(TestWorld& w) : driver(w), window(w.services) {
+    explicit IssueWindow(TestWorld& w) : driver(w), reports(w.reports), window(w.services) {
         window.runModal = [this](QDialog* d) { return driver(d); };
-        window.setReportRenderer(&reports);
         window.reset();
     }
     Driver driver;
-    RecordingReportRenderer reports;
+    RecordingReportRenderer& reports;
     TFormxzfyk window;
 };
 
@@ -439,11 +438,9 @@ TEST(MemberEditWindow, ShowsTheCardReadOnlyWhereFixedAndWritesBack) {
     EXPECT_EQ(w.scalar("select fyxm from fy_khkhb where fykh='8001'").toString(), "张小三");
     EXPECT_EQ(w.scalar("select fydj from fy_khkhb where fykh='8001'").toString(), "钻石卡");
 
-    RecordingReportRenderer reports;
-    window.setReportRenderer(&reports);
     window.printVoucher();
-    ASSERT_EQ(reports.shown.size(), 1);
-    EXPECT_TRUE(reports.texts(0).contains("张小三"));
+    ASSERT_EQ(w.reports.shown.size(), 1);
+    EXPECT_TRUE(w.reports.texts(0).contains("张小三"));
 }
 
 TEST(CardIssueWindow, EnterMovesThroughTheFieldsIntoTheDetailsTab) {

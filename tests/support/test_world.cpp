@@ -13,7 +13,7 @@ TestWorld::TestWorld(bool demo)
     : settings(QDir(dir.path()).filePath("mulan.ini")),
       clock(QDateTime(QDate(2024, 3, 5), QTime(10, 0, 0))),
       db(QString("test%1").arg(++nextConnection)),
-      services{db, session, settings, clock, prompt, sms} {
+      services{db, session, settings, clock, prompt, sms, reports} {
     settings.admin_password = kTestAdminPassword;
     QString error;
     if (!openStore(db, dir.path(), settings, clock, &error, demo))

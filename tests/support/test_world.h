@@ -9,10 +9,12 @@
 #include "platform/clock.h"
 #include "platform/database.h"
 #include "platform/prompt.h"
+#include "platform/report.h"
 #include "platform/sms_device.h"
 
 // A fresh world per test: its own program folder and database, a clock fixed at
-// 2024-03-05 10:00:00, a scripted prompt, no SMS device, the operator "admin" numbered "001".
+// 2024-03-05 10:00:00, a scripted prompt, no SMS device, reports recorded instead of shown, the
+// operator "admin" numbered "001".
 struct TestWorld {
     explicit TestWorld(bool demo = false);
     ~TestWorld();
@@ -24,6 +26,7 @@ struct TestWorld {
     FixedClock clock;
     ScriptedPrompt prompt;
     NoSmsDevice sms;
+    RecordingReportRenderer reports;
     Session session;
     Database db;
     Services services;
