@@ -27,6 +27,14 @@ Outcome<QString> writeParameters(Services& s, const QString& sql, const Params& 
 
 } // namespace
 
+Row parameterRow(Services& s) {
+    try {
+        return s.db.row("select * from fy_qtcsb ").value_or(Row());
+    } catch (const DbError&) {
+        return {};
+    }
+}
+
 Outcome<QString> saveLowBalanceThreshold(Services& s, const QString& text) {
     if (text.trimmed().isEmpty()) return Outcome<QString>::refuse(tr("会员提醒金额不能为空！"), "dyetx");
     double v = 0;

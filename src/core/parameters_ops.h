@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/services.h"
+#include "platform/database.h"
 #include "platform/outcome.h"
 
 // The saves of "其它参数设置". Each checks its fields, writes, re-reads the parameters into the
@@ -8,6 +9,9 @@
 struct ReceiptParameters {
     QString leftMargin, shopName, shopAddress, shopPhone, extraLine, copies;
 };
+
+// The shop's parameters row as stored, for the window to show; empty when it cannot be read.
+Row parameterRow(Services& s);
 
 Outcome<QString> saveLowBalanceThreshold(Services& s, const QString& text);
 Outcome<QString> savePointsRate(Services& s, const QString& text);

@@ -5,7 +5,6 @@
 #include "core/parameters_ops.h"
 #include "core/session.h"
 #include "core/settings.h"
-#include "platform/database.h"
 #include "platform/prompt.h"
 
 #include <QCheckBox>
@@ -137,16 +136,17 @@ TFormqtcs::TFormqtcs(Services& services, QWidget* parent)
 }
 
 void TFormqtcs::load() {
-    if (auto r = services_.db.row("select * from fy_qtcsb ")) {
-        field("dyetx")->setText(shortestText(r->value("dyetx").toDouble()));
-        field("dxhjezjf")->setText(shortestText(r->value("dxhjezjf").toDouble()));
-        field("dleft")->setText(r->value("dleft").toString());
-        field("dyfs")->setText(r->value("dyfs").toString());
-        field("strgsmc")->setText(r->value("strgsmc").toString());
-        field("strgsdz")->setText(r->value("strgsdz").toString());
-        field("strgsdh")->setText(r->value("strgsdh").toString());
-        field("strqtxx")->setText(r->value("strqtxx").toString());
-        carry_->setChecked(r->value("strkz").toString() == QStringLiteral("是"));
+    const Row r = parameterRow(services_);
+    if (!r.isEmpty()) {
+        field("dyetx")->setText(shortestText(r.value("dyetx").toDouble()));
+        field("dxhjezjf")->setText(shortestText(r.value("dxhjezjf").toDouble()));
+        field("dleft")->setText(r.value("dleft").toString());
+        field("dyfs")->setText(r.value("dyfs").toString());
+        field("strgsmc")->setText(r.value("strgsmc").toString());
+        field("strgsdz")->setText(r.value("strgsdz").toString());
+        field("strgsdh")->setText(r.value("strgsdh").toString());
+        field("strqtxx")->setText(r.value("strqtxx").toString());
+        carry_->setChecked(r.value("strkz").toString() == QStringLiteral("是"));
     }
     field("icom")->setText(services_.settings.icom);
     field("strdxgg")->setText(services_.settings.strdxgg);
