@@ -14,6 +14,7 @@ TFormxzyg::TFormxzyg(Services& services, QWidget* parent)
     addLine("bzsm", tr("备注说明"));
     addLine("pyzjh", tr("拼音助记符"));
     finishForm({"ygxm", "lxdh", "lxdz", "bzsm", "pyzjh"});
+    placeFormInGroup(tr("员工管理"));
 }
 
 bool TFormxzyg::eventFilter(QObject* watched, QEvent* event) {

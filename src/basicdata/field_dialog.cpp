@@ -4,6 +4,7 @@
 
 #include <QComboBox>
 #include <QFormLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -18,6 +19,16 @@ FieldDialog::FieldDialog(Services& services, const QString& objectName, const QS
     layout_ = new QVBoxLayout(this);
     form_ = new QFormLayout;
     layout_->addLayout(form_);
+    // Wide enough that names, codes and notes fit without scrolling inside their boxes.
+    setMinimumWidth(320);
+}
+
+void FieldDialog::placeFormInGroup(const QString& caption) {
+    auto* group = new QGroupBox(caption, this);
+    layout_->removeItem(form_);
+    form_->setParent(nullptr);
+    group->setLayout(form_);
+    layout_->insertWidget(0, group);
 }
 
 QLineEdit* FieldDialog::makeLine(const QString& name, std::optional<KeyFilter> filter) {

@@ -50,6 +50,8 @@ class FieldDialog : public QDialog {
                     const QString& backText = tr("返回"));
     // A registered field that the subclass places itself (panels that show and hide).
     QLineEdit* makeLine(const QString& name, std::optional<KeyFilter> filter = {});
+    // Puts the form's fields inside a titled group, for dialogs that show one around them.
+    void placeFormInGroup(const QString& caption);
     // Moves the focus along the order; Enter in the last field saves.
     virtual void enterFrom(const QString& name);
     void setEnterOrder(const QStringList& order) { order_ = order; }

@@ -103,6 +103,10 @@ QWidget* TFormspsz::buildGoodsGroup() {
     const int first = goods_->model()->firstDataColumn();
     for (int c = 9; c < 12; ++c)
         goods_->grid()->setColumnHidden(first + c, true);
+    // Unit, prices and stock are short; the flag column needs room for its title.
+    const QList<std::pair<int, int>> widths = {{2, 56}, {3, 80}, {4, 80}, {5, 64}, {7, 96}};
+    for (const auto& [column, width] : widths)
+        goods_->grid()->setColumnWidth(first + column, width);
     goods_->setFlat(true);
     goods_->layout()->setContentsMargins(0, 0, 0, 0);
     goods_->addButton(tr("添加"), [this] { addGoods(); });

@@ -33,6 +33,8 @@ TFormspjth::TFormspjth(Services& services, const Row& goods, QWidget* parent)
             label->setText(quantityCaption(direction()));
     };
     connect(in_, &QRadioButton::toggled, this, relabel);
+    // Name, unit and code are shown only; the operator starts with the quantity.
+    focusField("sl");
 }
 
 void TFormspjth::setDirection(StockDirection d) {

@@ -1,11 +1,16 @@
 #include "basicdata/basicdata_install.h"
+#include "basicdata/employee_dialog.h"
+#include "basicdata/exchange_dialog.h"
+#include "basicdata/goods_dialog.h"
 #include "basicdata/level_dialog.h"
 #include "basicdata/scheme_dialog.h"
+#include "basicdata/stock_dialog.h"
 
 #include "core/main_window.h"
 #include "support/test_world.h"
 
 #include <QComboBox>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <gtest/gtest.h>
 
@@ -52,4 +57,47 @@ TEST(DialogKeys, EnterInTheLastFieldSaves) {
     EXPECT_EQ(w.count("fy_yhfsszb", "yhmc='返现'"), 0);
     emit scheme.findChild<QLineEdit*>("zhje")->returnPressed();
     EXPECT_EQ(w.count("fy_yhfsszb", "yhmc='返现'"), 1);
+}
+
+TEST(DialogKeys, EnterMovesAlongEachDialogsFields) {
+    TestWorld w(true);
+    const Row goods = w.db.row("select * from fy_spmcszb where spmc='精华液'").value_or(Row());
+    TFormspmcsz goodsDialog(w.services);
+    TFormspjth stock(w.services, goods);
+    TFormdhspsz exchange(w.services);
+    TFormxzyg employee(w.services);
+    auto* group = employee.findChild<QGroupBox*>();
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(group->title(), "员工管理");
+    // Name, unit and code of a stock movement are shown only: the quantity comes first.
+    EXPECT_EQ(stock.focusWidget(), stock.fieldWidget("sl"));
+
+    struct Case {
+        FieldDialog* dialog;
+        QStringList order; // the goods code of the goods and exchange dialogs is off the Enter path
+    };
+    const QList<Case> cases = {
+        {&goodsDialog, {"sslb", "spmc", "spdw", "xsdj", "jhdj", "spsl", "sfcykc", "bzsm"}},
+        {&stock, {"spmc", "spdw", "sl", "bzsm"}},
+        {&exchange, {"spmc", "kcsl", "dhjf", "pyzjh"}},
+        {&employee, {"ygxm", "lxdh", "lxdz", "bzsm", "pyzjh"}},
+    };
+    for (const Case& c : cases) {
+        for (int i = 0; i + 1 < c.order.size(); ++i) {
+            QWidget* from = c.dialog->fieldWidget(c.order.at(i));
+            auto* edit = qobject_cast<QLineEdit*>(from);
+            if (!edit) edit = qobject_cast<QComboBox*>(from)->lineEdit();
+            ASSERT_NE(edit, nullptr);
+            emit edit->returnPressed();
+            QWidget* next = c.dialog->fieldWidget(c.order.at(i + 1));
+            QWidget* focus = c.dialog->focusWidget();
+            EXPECT_TRUE(focus == next || next->isAncestorOf(focus))
+                << c.dialog->objectName().toStdString() << " after " << c.order.at(i).toStdString();
+        }
+    }
+    EXPECT_TRUE(w.prompt.shown.isEmpty());
+    // Enter in the last field of the path saves: here the empty quantity stops the stock movement.
+    emit stock.line("bzsm")->returnPressed();
+    EXPECT_EQ(w.prompt.last(), "数量不能为空！");
+    EXPECT_EQ(w.count("fy_jhb"), 0);
 }
