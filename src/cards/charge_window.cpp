@@ -38,9 +38,11 @@ QLineEdit* amountField(const QString& objectName, QWidget* parent) {
 ChargeWindow::ChargeWindow(Services& services, QWidget* parent) : QDialog(parent), services_(services) {
     setWindowTitle(tr("收费窗体"));
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
-    setMinimumWidth(520);
     auto* layout = new QVBoxLayout(this);
+    // A fixed dialog: it keeps the size its pages need.
+    layout->setSizeConstraint(QLayout::SetFixedSize);
     pages_ = new QTabWidget(this);
+    pages_->setMinimumWidth(500);
     for (PaymentMode mode : kAllModes) {
         QWidget* page = mode == PaymentMode::Combined       ? buildCombinedPage()
                         : mode == PaymentMode::WechatAlipay ? buildWechatPage()

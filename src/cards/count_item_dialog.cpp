@@ -23,6 +23,10 @@ QPushButton* pickerButton(QWidget* parent) {
     button->setFixedWidth(36);
     // Clicking it leaves the focus in the field, so the button stays while it is used.
     button->setFocusPolicy(Qt::NoFocus);
+    // The fixed dialog keeps its size while the button comes and goes.
+    QSizePolicy policy = button->sizePolicy();
+    policy.setRetainSizeWhenHidden(true);
+    button->setSizePolicy(policy);
     button->hide();
     return button;
 }
@@ -37,6 +41,7 @@ TFormxzfwcs::TFormxzfwcs(Services& services, std::function<QString()> cardNumber
     setWindowTitle(tr("次数续费"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     auto* layout = new QVBoxLayout(this);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
     layout->addWidget(new QLabel(tr("提示：此次交费金额是本计次项目的可用次数的服务金额与会员"), this));
     layout->addWidget(new QLabel(tr("会员储值卡内金额无关！"), this));
     layout->addWidget(new QLabel(tr("计次项目，在商品设置时请设置所属类别为：服务类"), this));

@@ -19,6 +19,7 @@ TFormxzsj::TFormxzsj(Services& services, std::function<QString()> cardNumber,
     setObjectName("TFormxzsj");
     setWindowTitle(tr("事件新增"));
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
+    setMinimumWidth(360);
     auto* layout = new QVBoxLayout(this);
     auto* form = new QFormLayout;
     name_ = new QComboBox(this);

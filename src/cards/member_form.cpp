@@ -15,6 +15,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include "cards/star_mask.h"
 #include "core/date_picker.h"
 #include "core/grid.h"
 #include "core/key_filter.h"
@@ -69,9 +70,9 @@ QWidget* MemberForm::buildMemberGroup() {
     fyxm_ = lineEdit("fyxm", group);
     fydj_ = choiceBox("fydj", 12, group);
     password_ = lineEdit("password", group);
-    password_->setEchoMode(QLineEdit::Password);
+    cards::maskWithStars(password_);
     confirmation_ = lineEdit("confirmation", group);
-    confirmation_->setEchoMode(QLineEdit::Password);
+    cards::maskWithStars(confirmation_);
     fyzk_ = lineEdit("fyzk", group);
     fyzk_->setReadOnly(true);
     yhfs_ = choiceBox("yhfs", 15, group);
@@ -211,6 +212,11 @@ bool MemberForm::eventFilter(QObject* watched, QEvent* event) {
             if (at >= 0) return true;
         }
     } else if (event->type() == QEvent::FocusOut) {
+        // Only the operator leaving the field counts; the window losing the focus to another
+        // window (or a popup) would otherwise overwrite a spendable amount typed over the bonus.
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason)
+            return QWidget::eventFilter(watched, event);
         if (watched == ckje_) applyDepositBonus();
         if (watched == csrq_) checkBirthday();
     }

@@ -12,6 +12,7 @@ TFormfykxx::TFormfykxx(const Row& card, QWidget* parent) : QDialog(parent) {
     setObjectName("TFormfykxx");
     setWindowTitle(tr("会员信息查询"));
     setModal(true);
+    setMinimumWidth(320);
 
     const QList<QPair<QString, QString>> fields = {
         {"fykh", tr("会员卡号：")},  {"fyxm", tr("会员姓名：")}, {"yhfs", tr("优惠方式：")},

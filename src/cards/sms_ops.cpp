@@ -25,7 +25,7 @@ Outcome<int> smsBatchLimit(bool sendAll, const QString& countText) {
     if (countText.isEmpty()) return 1;
     bool ok = false;
     const int limit = countText.toInt(&ok);
-    if (!ok || limit < 0) return Outcome<int>::refuse(QObject::tr("'%1' is not a valid integer value").arg(countText));
+    if (!ok || limit < 0) return Outcome<int>::refuse(QObject::tr("“%1”不是有效的整数！").arg(countText));
     return limit;
 }
 

@@ -4,6 +4,7 @@
 #include "cards/event_dialog.h"
 #include "cards/member_edit_window.h"
 #include "cards/member_form.h"
+#include "cards/member_password_dialog.h"
 #include "core/date_picker.h"
 #include "core/rows_model.h"
 #include "core/session.h"
@@ -19,6 +20,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
@@ -331,6 +334,50 @@ TEST(CardIssueWindow, FieldRules) {
     EXPECT_TRUE(form->validUntil()->text().isEmpty());
     EXPECT_EQ(form->password()->echoMode(), QLineEdit::Password);
     EXPECT_TRUE(form->discount()->isReadOnly());
+}
+
+TEST(CardIssueWindow, OnlyTheOperatorLeavingAFieldRunsItsRule) {
+    TestWorld w(true);
+    IssueWindow iw(w);
+    MemberForm* form = iw.window.form();
+    auto leave = [](QWidget* field, Qt::FocusReason reason) {
+        QFocusEvent out(QEvent::FocusOut, reason);
+        QCoreApplication::sendEvent(field, &out);
+    };
+    form->scheme()->setEditText("充值送两成");
+    form->deposit()->setText("1000");
+    leave(form->deposit(), Qt::TabFocusReason);
+    EXPECT_EQ(form->spendable()->text(), "1200");
+
+    // The operator overtypes the bonus; another window taking the focus keeps what was typed.
+    form->spendable()->setText("1100");
+    for (Qt::FocusReason reason : {Qt::ActiveWindowFocusReason, Qt::PopupFocusReason})
+        leave(form->deposit(), reason);
+    EXPECT_EQ(form->spendable()->text(), "1100");
+    leave(form->deposit(), Qt::MouseFocusReason);
+    EXPECT_EQ(form->spendable()->text(), "1200");
+
+    form->birthday()->setText("3-9");
+    leave(form->birthday(), Qt::ActiveWindowFocusReason);
+    EXPECT_EQ(form->birthday()->text(), "3-9");
+    EXPECT_TRUE(w.prompt.shown.isEmpty());
+    leave(form->birthday(), Qt::TabFocusReason);
+    EXPECT_TRUE(form->birthday()->text().isEmpty());
+    EXPECT_EQ(w.prompt.last(), "生日格式不对，格式如下：月-日 03-20");
+}
+
+TEST(CardIssueWindow, PasswordsShowStars) {
+    TestWorld w(true);
+    IssueWindow iw(w);
+    TFormxhmm prompt(w.services, "8001");
+    for (QLineEdit* edit : {iw.window.form()->password(), iw.window.form()->confirmation(),
+                            prompt.findChild<QLineEdit*>("password")}) {
+        ASSERT_NE(edit, nullptr);
+        EXPECT_EQ(edit->echoMode(), QLineEdit::Password);
+        QStyleOptionFrame option;
+        option.initFrom(edit);
+        EXPECT_EQ(edit->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, &option, edit), '*');
+    }
 }
 
 TEST(CardIssueWindow, OpeningEmptiesPendingItemsLeftFromBefore) {
