@@ -19,8 +19,10 @@ Outcome<StockMovement> bookStock(Services& s, const StockRequest& r) {
     const Row& g = r.goods;
     const QString spmc = g.value("spmc").toString();
     const double price = g.value("jhdj").toDouble();
-    const double signedQuantity = r.direction == StockDirection::In ? quantity : -quantity;
-    const StockMovement movement{signedQuantity, signedQuantity * price};
+    // A return of 0 is recorded as 0, not as a negative zero that prints as "-0" elsewhere.
+    const double signedQuantity = r.direction == StockDirection::In || quantity == 0 ? quantity : -quantity;
+    const double amount = signedQuantity * price;
+    const StockMovement movement{signedQuantity, amount == 0 ? 0.0 : amount};
     return writeAll<StockMovement>(s.db, [&]() -> Outcome<StockMovement> {
         const Params stock{{":t0", quantity}, {":bzsm", r.note}, {":spbh", g.value("spbh")}};
         if (r.direction == StockDirection::In)

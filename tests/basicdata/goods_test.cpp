@@ -8,6 +8,7 @@
 #include "support/test_world.h"
 
 #include <QComboBox>
+#include <cmath>
 #include <QLineEdit>
 #include <gtest/gtest.h>
 
@@ -174,6 +175,7 @@ TEST(StockOps, StockInAndReturnMoveStockAndRecordMovements) {
         {StockDirection::In, "5", 8, 5, 60},
         {StockDirection::Return, "2", 6, -2, -24},
         {StockDirection::In, "0", 6, 0, 0},
+        {StockDirection::Return, "0", 6, 0, 0},
         {StockDirection::Return, "7", -1, -7, -84},
     };
     for (const Case& c : cases) {
@@ -181,10 +183,13 @@ TEST(StockOps, StockInAndReturnMoveStockAndRecordMovements) {
             bookStock(w.services, {c.direction, c.quantity, "第" + c.quantity + "批", goodsRow(w, "面膜")});
         ASSERT_TRUE(out.ok()) << out.message().toStdString();
         EXPECT_DOUBLE_EQ(out->jhsl, c.jhsl);
+        EXPECT_EQ(std::signbit(out->jhsl), c.jhsl < 0);
         EXPECT_DOUBLE_EQ(goodsRow(w, "面膜").value("spsl").toDouble(), c.stock);
         const Row m = *w.db.row("select * from fy_jhb order by rowid desc");
         EXPECT_DOUBLE_EQ(m.value("jhsl").toDouble(), c.jhsl);
         EXPECT_DOUBLE_EQ(m.value("jhje").toDouble(), c.jhje);
+        EXPECT_EQ(std::signbit(m.value("jhsl").toDouble()), c.jhsl < 0);
+        EXPECT_EQ(std::signbit(m.value("jhje").toDouble()), c.jhje < 0);
         EXPECT_EQ(m.value("dw").toString(), "盒");
         EXPECT_DOUBLE_EQ(m.value("xsdj").toDouble(), 30);
         EXPECT_EQ(m.value("czy").toString(), "admin");
