@@ -29,6 +29,7 @@ Tyhsqglfm::Tyhsqglfm(Services& services, QWidget* parent)
     code_->setObjectName("code");
     code_->setEditable(true);
     code_->setInsertPolicy(QComboBox::NoInsert);
+    code_->setMinimumWidth(140);
     name_ = new QLabel(this);
     name_->setObjectName("name");
     name_->setMinimumWidth(120);
@@ -135,7 +136,6 @@ void Tyhsqglfm::loadSubs() {
 }
 
 void Tyhsqglfm::loadGrants(const QString& code) {
-    if (code.isEmpty()) return;
     grantsOpen_ = true;
     fill(lists_[2], grantRows(services_.db, code), "funccname");
 }
@@ -159,8 +159,10 @@ void Tyhsqglfm::enterList(List which) {
     red_ = which;
     for (int i = 0; i < 3; ++i)
         headings_[i]->setStyleSheet(i == static_cast<int>(which) ? "color: red;" : "color: black;");
-    if (!grantsOpen_ || code().isEmpty()) return;
+    // The grant list takes the revoke buttons as soon as it is entered; a missing code is then
+    // refused by the buttons themselves.
     const bool granting = which != List::Granted;
+    if (granting && (!grantsOpen_ || code().isEmpty())) return;
     grant_->setEnabled(granting);
     grantAll_->setEnabled(granting);
     revoke_->setEnabled(!granting);
@@ -183,8 +185,7 @@ void Tyhsqglfm::grant() {
                              ? grantSubFunction(services_, code(), ownerename,
                                                 selectedRow(List::Sub).value("funcename").toString())
                              : grantMainFunction(services_, code(), ownerename);
-    showOutcome(outcome.message(), outcome.refusal().caption, outcome.ok());
-    loadGrants(code());
+    if (showOutcome(outcome.message(), outcome.refusal().caption, outcome.ok())) loadGrants(code());
 }
 
 void Tyhsqglfm::doubleClickMain() {

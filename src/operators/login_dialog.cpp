@@ -1,6 +1,7 @@
 #include "operators/login_dialog.h"
 
 #include "core/settings.h"
+#include "operators/password_key_filter.h"
 #include "operators/user_ops.h"
 #include "platform/prompt.h"
 
@@ -22,7 +23,7 @@ Tloginfm::Tloginfm(Services& services, QWidget* parent) : QDialog(parent), servi
     code_->setMaxLength(7);
     password_ = new QLineEdit(this);
     password_->setObjectName("password");
-    password_->setEchoMode(QLineEdit::Password);
+    maskWithStars(password_);
     password_->setMaxLength(7);
     hint_ = new QLabel(tr("初始用户代码为 admin，初始口令为 %1，请登录后尽快修改口令！")
                            .arg(services_.settings.admin_password),

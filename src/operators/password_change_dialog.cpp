@@ -57,7 +57,7 @@ Tmmlr1_fm::Tmmlr1_fm(Prompt& prompt, QWidget* parent) : QDialog(parent), prompt_
         if (!new_->text().isEmpty()) confirm_->setFocus();
     });
     confirm_->setMaxLength(7);
-    confirm_->setEchoMode(QLineEdit::Password);
+    maskWithStars(confirm_);
     installKeyFilter(confirm_, KeyFilter::Signed);
     new EnterFilter(confirm_, [this] { confirm(); });
 

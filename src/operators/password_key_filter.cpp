@@ -5,10 +5,15 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 
+void maskWithStars(QLineEdit* edit) {
+    edit->setEchoMode(QLineEdit::Password);
+    edit->setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: 42; }"));
+}
+
 PasswordKeyFilter::PasswordKeyFilter(QLineEdit* edit, Prompt& prompt, std::function<void()> onEnter)
     : QObject(edit), prompt_(prompt), onEnter_(std::move(onEnter)) {
     edit->setMaxLength(7);
-    edit->setEchoMode(QLineEdit::Password);
+    maskWithStars(edit);
     edit->installEventFilter(this);
 }
 
@@ -21,7 +26,7 @@ bool PasswordKeyFilter::eventFilter(QObject* watched, QEvent* event) {
     }
     const QString text = key->text();
     if (text.isEmpty() || key->key() == Qt::Key_Backspace || key->key() == Qt::Key_Escape ||
-        key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)
+        key->key() == Qt::Key_Delete || key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)
         return QObject::eventFilter(watched, event);
     if (text.size() == 1 && text[0] >= '0' && text[0] <= '9') return QObject::eventFilter(watched, event);
     prompt_.warn(tr("密码为数字且最大长度为7位"));

@@ -6,8 +6,12 @@
 class QLineEdit;
 class Prompt;
 
+// Masks a password field with "*", whatever the platform's own mask character is.
+void maskWithStars(QLineEdit* edit);
+
 // Lets only digits, Backspace, Esc and Enter reach a password field; any other typed character
-// is dropped with "密码为数字且最大长度为7位". Enter is never typed into the field: it calls
+// (also a control character such as Ctrl+V) is dropped with "密码为数字且最大长度为7位"; keys
+// that type nothing (arrows, Delete, Tab) keep their usual effect. Enter is never typed into the field: it calls
 // `onEnter` instead.
 class PasswordKeyFilter : public QObject {
     Q_OBJECT

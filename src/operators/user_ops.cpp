@@ -59,9 +59,11 @@ Outcome<Done> saveOperator(Services& s, const OperatorRequest& r, const QString&
             s.db.exec("insert into userk(dm,loginuser,pd,grant1,userid,yfjejx) values(:dm,:loginuser,:pd,'',:userid,0)",
                       {{":dm", r.code}, {":loginuser", r.name}, {":pd", hash}, {":userid", r.number}});
         } else {
-            s.db.exec("update userk set dm=:dm, loginuser=:loginuser, pd=:pd, userid=:userid where dm=:old",
-                      {{":dm", r.code}, {":loginuser", r.name}, {":pd", hash}, {":userid", r.number},
-                       {":old", r.originalCode}});
+            const int updated =
+                s.db.execAffected("update userk set dm=:dm, loginuser=:loginuser, pd=:pd, userid=:userid where dm=:old",
+                                  {{":dm", r.code}, {":loginuser", r.name}, {":pd", hash}, {":userid", r.number},
+                                   {":old", r.originalCode}});
+            if (updated == 0) return Outcome<Done>::refuse(tr("该用户已不存在，请重新选择！"), {}, tr("提示"));
         }
         tx.commit();
         return Done{};

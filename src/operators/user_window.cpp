@@ -13,6 +13,7 @@
 #include <QEvent>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -108,6 +109,11 @@ Tuserfm::Tuserfm(Services& services, QWidget* parent) : ChildWindow(services, "T
         selectedCode_ = model_->value(index.row(), "dm").toString().trimmed().toUpper();
         showRow(index.row());
     });
+    // The fields show the grid's current row however it was reached (keys, clicks).
+    connect(grid_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& current) {
+                if (mode_ == Mode::Browse && current.isValid()) showRow(current.row());
+            });
 
     askPassword = [this] {
         TDialogfm dialog(services_.prompt, this);
@@ -244,6 +250,8 @@ void Tuserfm::deleteOperator() {
         services_.prompt.warn(deleted.message(), deleted.refusal().caption);
         return;
     }
+    // A pending edit of the deleted row goes with it.
+    setMode(Mode::Browse);
     reload();
 }
 

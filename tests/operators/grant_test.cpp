@@ -207,4 +207,28 @@ TEST_F(GrantWindow, RevokeOneAndAll) {
     EXPECT_GT(w.count("yhqxb", "loginuser='admin'"), 0);
 }
 
+TEST_F(GrantWindow, GrantListTakesTheRevokeButtonsEvenWithoutACode) {
+    win->enterList(Tyhsqglfm::List::Granted);
+    EXPECT_TRUE(win->revokeButton()->isEnabled() && win->revokeAllButton()->isEnabled());
+    EXPECT_FALSE(win->grantButton()->isEnabled());
+    win->revoke();
+    EXPECT_EQ(w.prompt.last(), "代号不能为空！");
+    win->revokeAll();
+    EXPECT_EQ(w.prompt.last(), "代号不能为空！");
+    EXPECT_GT(w.count("yhqxb"), 0);
+}
+
+TEST_F(GrantWindow, LeavingAnEmptiedCodeEmptiesTheGrantList) {
+    win->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(win.get()));
+    win->codeBox()->setFocus();
+    win->setCode("admin");
+    ASSERT_GT(list(Tyhsqglfm::List::Granted)->count(), 0);
+    win->setCode("");
+    list(Tyhsqglfm::List::Main)->setFocus();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(list(Tyhsqglfm::List::Granted)->count(), 0);
+    EXPECT_FALSE(win->grantButton()->isEnabled());
+}
+
 } // namespace

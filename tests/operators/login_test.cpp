@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QtTest/QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -237,5 +238,101 @@ TEST(LoginDialog, ThirdFailureClosesRefused) {
     EXPECT_EQ(d.result(), QDialog::Rejected);
     EXPECT_FALSE(d.accepted());
 }
+
+TEST(LoginDialog, EnterMovesOnOnlyWhenFilled) {
+    TestWorld w;
+    Tloginfm d(w.services);
+    d.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+    EXPECT_TRUE(d.codeField()->hasFocus());
+    EXPECT_EQ(d.passwordField()->echoMode(), QLineEdit::Password);
+
+    d.codeField()->clear();
+    QTest::keyClick(d.codeField(), Qt::Key_Return);
+    EXPECT_TRUE(d.codeField()->hasFocus());
+    QTest::keyClicks(d.codeField(), "admin");
+    QTest::keyClick(d.codeField(), Qt::Key_Return);
+    EXPECT_TRUE(d.passwordField()->hasFocus());
+
+    // Enter with the password empty, or with the code emptied, tries nothing.
+    QTest::keyClick(d.passwordField(), Qt::Key_Return);
+    d.codeField()->clear();
+    d.passwordField()->setText(kTestAdminPassword);
+    QTest::keyClick(d.passwordField(), Qt::Key_Return);
+    EXPECT_TRUE(w.prompt.shown.isEmpty());
+    EXPECT_EQ(w.count("yhczrz"), 0);
+    EXPECT_TRUE(d.isVisible());
+
+    d.codeField()->setText("admin");
+    QTest::keyClick(d.passwordField(), Qt::Key_Return);
+    EXPECT_TRUE(d.accepted());
+    EXPECT_EQ(d.result(), QDialog::Accepted);
+}
+
+TEST(LoginDialog, FocusReturnsToTheCodeAfterItAppears) {
+    TestWorld w;
+    Tloginfm d(w.services);
+    d.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+    d.passwordField()->setFocus();
+    ASSERT_TRUE(d.passwordField()->hasFocus());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return d.codeField()->hasFocus(); }, 3000));
+}
+
+// Every way the dialog can end without a log-in closes the main window, which ends the program.
+struct EndCase {
+    const char* name;
+    std::function<void(Tloginfm&)> run;
+    int logRows;
+};
+
+class LoginEndsProgram : public ::testing::TestWithParam<EndCase> {};
+
+TEST_P(LoginEndsProgram, MainWindowCloses) {
+    TestWorld w;
+    w.settings.strjczy = "admin";
+    MainWindow main(w.services, w.home());
+    installOperators(main);
+    bool shutDown = false;
+    main.setShutdownHook([&] { shutDown = true; });
+    main.setLoginHandler([&] { return runLoginDialog(main, GetParam().run); });
+    main.show();
+    EXPECT_FALSE(main.runLogin());
+    EXPECT_TRUE(shutDown);
+    EXPECT_FALSE(main.isVisible());
+    EXPECT_FALSE(w.session.loginAccepted);
+    EXPECT_EQ(w.count("yhczrz"), GetParam().logRows);
+}
+
+QPushButton* quitButton(Tloginfm& d) {
+    for (QPushButton* b : d.findChildren<QPushButton*>())
+        if (b->text() == "退出") return b;
+    return nullptr;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LoginEndsProgram,
+    ::testing::Values(EndCase{"FrameClosedBeforeAnyAttempt",
+                              [](Tloginfm& d) {
+                                  d.show();
+                                  d.close();
+                              },
+                              0},
+                      EndCase{"QuitButton", [](Tloginfm& d) { quitButton(d)->click(); }, 0},
+                      EndCase{"FrameClosedAfterAFailure",
+                              [](Tloginfm& d) {
+                                  d.passwordField()->setText("1");
+                                  d.show();
+                                  d.login();
+                                  d.close();
+                              },
+                              1},
+                      EndCase{"ThirdFailure",
+                              [](Tloginfm& d) {
+                                  d.passwordField()->setText("1");
+                                  for (int i = 0; i < 3 && d.result() == 0; ++i) d.login();
+                              },
+                              3}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

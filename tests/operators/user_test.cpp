@@ -5,6 +5,7 @@
 #include "operators/user_window.h"
 #include "operators_fixture.h"
 
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
@@ -278,6 +279,7 @@ TEST_F(UserWindow, DeleteAsksThenDeletesTheCurrentRow) {
     w.prompt.answers = {false};
     win->deleteOperator();
     EXPECT_EQ(w.prompt.last(), "您确定要删除该记录吗？!");
+    EXPECT_EQ(w.prompt.shown.last().caption, "提示");
     EXPECT_EQ(w.count("userk"), 2);
     w.prompt.answers = {true};
     win->deleteOperator();
@@ -338,6 +340,54 @@ TEST(PasswordDialogs, ChangeDialogChecksBeforeClosing) {
     EXPECT_EQ(d.result(), QDialog::Accepted);
     EXPECT_EQ(d.oldPassword(), "1");
     EXPECT_EQ(d.newPassword(), "22");
+}
+
+TEST_F(UserWindow, FieldsFollowTheRowReachedByKeys) {
+    addOperator(w, "bob", "002", {}, "鲍勃");
+    open();
+    win->grid()->setFocus();
+    win->grid()->setCurrentIndex(win->model()->index(rowOf("bob"), 0));
+    EXPECT_EQ(win->codeField()->text(), "bob");
+    EXPECT_EQ(win->nameField()->text(), "鲍勃");
+    EXPECT_EQ(win->numberField()->text(), "002");
+    EXPECT_EQ(win->selectedCode(), ""); // only a click remembers the code
+}
+
+TEST_F(UserWindow, DeletingTheEditedRowEndsTheEdit) {
+    addOperator(w, "bob", "002");
+    addOperator(w, "carol", "003");
+    open();
+    click("bob");
+    win->editOperator();
+    ASSERT_EQ(win->mode(), Tuserfm::Mode::Edit);
+    w.prompt.answers = {true};
+    win->deleteOperator();
+    EXPECT_EQ(w.count("userk", "dm='bob'"), 0);
+    EXPECT_EQ(win->mode(), Tuserfm::Mode::Browse);
+    EXPECT_FALSE(enabled("保存") || enabled("取消"));
+    EXPECT_TRUE(win->nameField()->isReadOnly());
+}
+
+TEST(OperatorSave, EditOfAVanishedRowIsRefused) {
+    TestWorld w;
+    const auto saved = saveOperator(w.services, {"ghost", "幽灵", "009", false, "ghost"}, "1");
+    EXPECT_EQ(saved.message(), "该用户已不存在，请重新选择！");
+    EXPECT_EQ(w.count("userk"), 1);
+}
+
+TEST(PasswordDialogs, KeysThatTypeNothingKeepTheirEffect) {
+    TestWorld w;
+    TDialogfm d(w.prompt);
+    QTest::keyClicks(d.field(), "123");
+    QTest::keyClick(d.field(), Qt::Key_Home);
+    // Some platforms send Delete with the DEL character as its text.
+    QKeyEvent del(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier, QString(QChar(0x7f)));
+    QCoreApplication::sendEvent(d.field(), &del);
+    EXPECT_EQ(d.field()->text(), "23");
+    EXPECT_TRUE(w.prompt.shown.isEmpty());
+    QTest::keyClick(d.field(), Qt::Key_V, Qt::ControlModifier); // a paste could bring letters in
+    EXPECT_EQ(w.prompt.last(), "密码为数字且最大长度为7位");
+    EXPECT_EQ(d.field()->text(), "23");
 }
 
 } // namespace
