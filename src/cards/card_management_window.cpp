@@ -16,6 +16,7 @@
 #include <QAction>
 #include <QCursor>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -24,6 +25,8 @@
 #include <QStatusBar>
 #include <QTableView>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -81,6 +84,9 @@ TFormfykgl::TFormfykgl(Services& services, QWidget* parent)
     grid_ = new QTableView(this);
     model_ = new RowsModel(cardListColumns(), true, this);
     configureGrid(grid_, model_);
+    // Long captions such as "卡余额/可消费金额" are read whole.
+    for (int c = model_->firstDataColumn(); c < model_->columnCount(); ++c)
+        grid_->setColumnWidth(c, std::max(grid_->columnWidth(c), grid_->horizontalHeader()->sectionSizeHint(c)));
 
     failurePanel_ = new QWidget(this);
     failures_ = new QPlainTextEdit(failurePanel_);

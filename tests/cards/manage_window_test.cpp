@@ -23,6 +23,8 @@
 #include <QRadioButton>
 #include <QTableView>
 #include <QTest>
+#include <QHeaderView>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -87,6 +89,10 @@ TEST_F(ManageWindowFixture, GridListsTheDemoCardsWithRowNumbersAndCount) {
     EXPECT_EQ(window->countLabel()->text(), "4");
     EXPECT_EQ(window->currentCard()->value("fykh").toString(), "0000");
     EXPECT_FALSE(window->failurePanel()->isVisibleTo(window.get()));
+    // Every caption fits its column.
+    auto* header = window->grid()->horizontalHeader();
+    for (int c = 1; c < model->columnCount(); ++c)
+        EXPECT_GE(header->sectionSize(c), header->sectionSizeHint(c)) << headers[c].toStdString();
 }
 
 TEST_F(ManageWindowFixture, SearchButtonUsesBirthdayEnterDoesNot) {
