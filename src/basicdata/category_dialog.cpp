@@ -2,9 +2,11 @@
 
 #include "basicdata/goods_ops.h"
 
+#include <QLineEdit>
+
 TFormsplbsz::TFormsplbsz(Services& services, QWidget* parent)
     : FieldDialog(services, "TFormsplbsz", tr("商品类别设置"), parent) {
-    addLine("lbmc", tr("类别名称"));
+    addLine("lbmc", tr("类别名称"))->setMaxLength(50);
     finishForm({"lbmc"});
 }
 

@@ -9,6 +9,7 @@
 TFormxzyg::TFormxzyg(Services& services, QWidget* parent)
     : FieldDialog(services, "TFormxzyg", tr("新增员工"), parent) {
     addLine("ygxm", tr("员工姓名"))->installEventFilter(this);
+    line("ygxm")->setMaxLength(50);
     addLine("lxdh", tr("联系电话"));
     addLine("lxdz", tr("联系地址"));
     addLine("bzsm", tr("备注说明"));

@@ -9,10 +9,11 @@
 TFormdhspsz::TFormdhspsz(Services& services, QWidget* parent)
     : FieldDialog(services, "TFormdhspsz", tr("商品设置"), parent) {
     addLine("spmc", tr("商品名称"))->installEventFilter(this);
+    line("spmc")->setMaxLength(100);
     addLine("kcsl", tr("库存数量"), KeyFilter::Numeric);
     addLine("dhjf", tr("兑换积分"), KeyFilter::Numeric);
     addLine("pyzjh", tr("拼音助记符"));
-    addLine("spbh", tr("商品编码"));
+    addLine("spbh", tr("商品编码"))->setMaxLength(100);
     finishForm({"spmc", "kcsl", "dhjf", "pyzjh"});
 }
 

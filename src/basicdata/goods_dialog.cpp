@@ -3,6 +3,7 @@
 #include "basicdata/goods_ops.h"
 
 #include <QComboBox>
+#include <QLineEdit>
 
 TFormspmcsz::TFormspmcsz(Services& services, QWidget* parent)
     : FieldDialog(services, "TFormspmcsz", tr("商品名称设置"), parent) {
@@ -19,6 +20,11 @@ TFormspmcsz::TFormspmcsz(Services& services, QWidget* parent)
     addNote(tr("所属类别为服务类时，预售单价、进货单价、库存数量可不填写。"));
     finishForm({"sslb", "spmc", "spdw", "xsdj", "jhdj", "spsl", "sfcykc", "bzsm"});
     setText("sfcykc", tr("是"));
+    // The columns' widths: a longer text could not be stored.
+    const QList<std::pair<const char*, int>> widths = {{"spmc", 100}, {"spdw", 6}, {"bzsm", 200}, {"spbh", 100}};
+    for (const auto& [name, width] : widths)
+        line(name)->setMaxLength(width);
+    combo("sslb")->lineEdit()->setMaxLength(50);
 }
 
 void TFormspmcsz::fill(const GoodsRequest& r) {

@@ -9,7 +9,7 @@
 
 TFormxzjb::TFormxzjb(Services& services, QWidget* parent)
     : FieldDialog(services, "TFormxzjb", tr("会员级别设置"), parent) {
-    addLine("jbmc", tr("会员卡级别"));
+    addLine("jbmc", tr("会员卡级别"))->setMaxLength(50);
     addLine("fwzk", tr("服务折扣"), KeyFilter::Numeric, tr("0.8为八折"));
     addLine("cpzk", tr("产品折扣"), KeyFilter::Numeric);
     QLineEdit* from = makeLine("jfstart", KeyFilter::Numeric);

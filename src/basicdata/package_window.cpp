@@ -30,6 +30,8 @@ TFormtcb::TFormtcb(Services& services, QWidget* parent)
     QLineEdit* fwxm = addField("fwxm");
     QLineEdit* kycs = addField("kycs");
     QLineEdit* jfje = addField("jfje");
+    tcmc->setMaxLength(100);
+    fwxm->setMaxLength(100);
     installKeyFilter(kycs, KeyFilter::Decimal);
     installKeyFilter(jfje, KeyFilter::Decimal);
     pick_ = new QPushButton(tr(">>>"), this);

@@ -10,7 +10,7 @@
 
 TFormxzyfzl::TFormxzyfzl(Services& services, QWidget* parent)
     : FieldDialog(services, "TFormxzyfzl", tr("优惠信息"), parent) {
-    addLine("yhmc", tr("优惠名称"));
+    addLine("yhmc", tr("优惠名称"))->setMaxLength(100);
     QComboBox* kind = addCombo("yhzl", tr("优惠种类"), {depositKind(), conversionKind()});
 
     deposit_ = new QWidget(this);

@@ -21,7 +21,7 @@ TFormspjth::TFormspjth(Services& services, const Row& goods, QWidget* parent)
     addLine("spmc", tr("产品名称"))->setReadOnly(true);
     addLine("spdw", tr("产品单位"))->setReadOnly(true);
     addLine("sl", quantityCaption(StockDirection::In), KeyFilter::Numeric);
-    addLine("bzsm", tr("备注说明"));
+    addLine("bzsm", tr("备注说明"))->setMaxLength(200);
     addLine("spbh", tr("商品编码"))->setReadOnly(true);
     finishForm({"spmc", "spdw", "sl", "bzsm"}, tr("确定"), tr("返回"));
     setText("spmc", goods.value("spmc").toString());
