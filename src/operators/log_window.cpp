@@ -20,6 +20,7 @@ TFormrzcx::TFormrzcx(Services& services, QWidget* parent)
     from_->setObjectName("from");
     to_ = new DateField(services_.clock, this);
     to_->setObjectName("to");
+    for (DateField* field : {from_, to_}) field->setMaximumWidth(180);
     from_->setDate(services_.clock.today());
     to_->setDate(services_.clock.today());
 

@@ -90,9 +90,12 @@ Tuserfm::Tuserfm(Services& services, QWidget* parent) : ChildWindow(services, "T
     code_->addAction(passwordAction);
     connect(passwordAction, &QAction::triggered, this, &Tuserfm::changePassword);
 
+    for (QLineEdit* field : {code_, name_, number_}) field->setMaximumWidth(240);
     auto* top = new QHBoxLayout;
     top->addLayout(fields);
+    top->addSpacing(24);
     top->addLayout(notes);
+    top->addStretch();
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addLayout(buttons);
