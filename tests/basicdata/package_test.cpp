@@ -156,3 +156,39 @@ TEST(PackageWindow, ShowsPackagesAndSavesLinesThroughThePicker) {
     EXPECT_EQ(w.count("fy_tcb", "tcmc= :t", {{":t", "新套餐"}}), 0);
     EXPECT_EQ(names->rowCount(), 2);
 }
+
+TEST(PackageWindow, EnterOrderAndDeletingLines) {
+    TestWorld w(true);
+    TFormtcb form(w.services);
+    const QStringList order{"tcmc", "fwxm", "kycs", "jfje"};
+    for (int i = 0; i + 1 < order.size(); ++i) {
+        emit form.field(order.at(i))->returnPressed();
+        EXPECT_EQ(form.focusWidget(), form.field(order.at(i + 1))) << order.at(i).toStdString();
+    }
+
+    // A line goes with every twin of the same service; the package stays while lines remain.
+    const QList<Row> beauty = w.db.rows("select * from fy_tcb where tcmc='美颜套餐'");
+    ASSERT_EQ(beauty.size(), 2);
+    const QString twin = beauty.first().value("fwxm").toString();
+    ASSERT_TRUE(savePackageLine(w.db, {"美颜套餐", twin, "1", "10"}).ok());
+    form.names()->reload();
+    ASSERT_TRUE(form.names()->moveTo("tcmc", "美颜套餐"));
+    ASSERT_EQ(form.lines()->count(), 3);
+    ASSERT_TRUE(form.lines()->moveTo("fwxm", twin));
+    w.prompt.answers = {false};
+    form.deleteLine();
+    EXPECT_EQ(w.prompt.last(), "您确定要删除服务项目名称为：" + twin + "的记录吗？");
+    EXPECT_EQ(w.count("fy_tcb", "tcmc='美颜套餐'"), 3);
+    w.prompt.answers = {true};
+    form.deleteLine();
+    EXPECT_EQ(w.count("fy_tcb", "tcmc='美颜套餐'"), 1);
+    EXPECT_EQ(form.names()->current().value("tcmc").toString(), "美颜套餐");
+    EXPECT_EQ(form.lines()->count(), 1);
+
+    // Its last line gone, the package leaves the name list.
+    w.prompt.answers = {true};
+    form.deleteLine();
+    EXPECT_EQ(w.count("fy_tcb", "tcmc='美颜套餐'"), 0);
+    EXPECT_EQ(form.names()->count(), 1);
+    EXPECT_EQ(form.names()->current().value("tcmc").toString(), "放松套餐");
+}
