@@ -234,3 +234,43 @@ TEST(LevelsWindow, ListsProtectsSystemRowsAndSavesThroughTheDialog) {
     EXPECT_EQ(w.prompt.last(), "您确定要删除会员卡级别为：银卡记录吗？");
     EXPECT_EQ(levels->rowCount(), 4);
 }
+
+TEST(LevelsWindow, SchemeChangeFillsThePanelOfItsKindAndDeleteGoesByRow) {
+    TestWorld w(true);
+    TFormfyksz form(w.services);
+    struct Case {
+        QString name, kind, ratio, threshold, amount;
+        bool conversion;
+    };
+    const QList<Case> cases = {
+        {"充值送两成", "存款优惠", "1.2", "0", "0", false},
+        {"消费满千返五十", "消费金额转现金", "1", "1000", "50", true},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(form.schemes()->moveTo("yhmc", c.name));
+        form.runDialog = [&](QDialog& d) {
+            auto& dialog = static_cast<TFormxzyfzl&>(d);
+            EXPECT_EQ(dialog.findChild<QLineEdit*>("yhmc")->text(), c.name);
+            EXPECT_EQ(dialog.findChild<QComboBox*>("yhzl")->currentText(), c.kind);
+            EXPECT_EQ(dialog.findChild<QLineEdit*>("ckyhl")->text(), c.ratio);
+            EXPECT_EQ(dialog.findChild<QLineEdit*>("ljxhje")->text(), c.threshold);
+            EXPECT_EQ(dialog.findChild<QLineEdit*>("zhje")->text(), c.amount);
+            EXPECT_EQ(dialog.conversionPanel()->isHidden(), !c.conversion);
+            EXPECT_EQ(dialog.depositPanel()->isHidden(), c.conversion);
+            return int(QDialog::Rejected);
+        };
+        form.changeScheme();
+    }
+
+    // Two rows of one name: only the current row goes.
+    w.db.exec("insert into fy_yhfsszb(yhmc,yhzl,ckyhl,ljxhje,zhje,yhsm) "
+              "values('充值送两成','存款优惠',1.5,0,0,'可消费金额=所付金额X1.5')");
+    form.schemes()->reload();
+    form.schemes()->setCurrentIndex(3);
+    w.prompt.answers = {true};
+    form.deleteScheme();
+    EXPECT_EQ(w.prompt.last(), "您确定要删除优惠名称为：充值送两成记录吗？");
+    EXPECT_EQ(w.count("fy_yhfsszb", "yhmc='充值送两成'"), 1);
+    EXPECT_DOUBLE_EQ(schemeRow(w, "充值送两成").value("ckyhl").toDouble(), 1.2);
+    EXPECT_EQ(form.schemes()->count(), 3);
+}
