@@ -298,3 +298,37 @@ TEST(GoodsWindow, ChangingAnItemClosesTheDialogAndReturnsToIt) {
     EXPECT_EQ(w.count("fy_spmcszb", "spmc='洗面奶'"), 0);
     EXPECT_EQ(form.goods()->count(), 11);
 }
+
+TEST(GoodsWindow, ListsComeBackUnderTheFilterInUse) {
+    TestWorld w(true);
+    TFormspsz form(w.services);
+    form.filter()->setCurrentText("产品类");
+    form.search()->setText("xmn");
+    ASSERT_EQ(form.goods()->count(), 1);
+    form.runDialog = [&](QDialog& d) {
+        auto& dialog = static_cast<TFormspmcsz&>(d);
+        dialog.findChild<QLineEdit*>("bzsm")->setText("热销");
+        dialog.save();
+        return dialog.result();
+    };
+    form.changeGoods();
+    EXPECT_EQ(form.goods()->count(), 1);
+    EXPECT_EQ(form.goods()->current().value("bzsm").toString(), "热销");
+
+    // A new service does not match the product filter; the list stays as filtered.
+    form.runDialog = [&](QDialog& d) {
+        auto& dialog = static_cast<TFormspmcsz&>(d);
+        dialog.findChild<QComboBox*>("sslb")->setCurrentText("服务类");
+        dialog.findChild<QLineEdit*>("spmc")->setText("洗面护理");
+        dialog.findChild<QLineEdit*>("spdw")->setText("次");
+        dialog.findChild<QLineEdit*>("spbh")->setText("FW010");
+        dialog.save();
+        return dialog.result();
+    };
+    form.addGoods();
+    EXPECT_EQ(w.count("fy_spmcszb", "spmc='洗面护理'"), 1);
+    EXPECT_EQ(form.goods()->count(), 1);
+    form.filter()->setCurrentText("所有");
+    EXPECT_EQ(form.goods()->count(), 13);
+    EXPECT_EQ(form.search()->text(), "xmn"); // a new filter lists its category alone
+}
