@@ -92,6 +92,7 @@ TEST_P(RevokeProtection, OnlyTheSuperUserSpellingsAreProtected) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, RevokeProtection,
                          ::testing::Values(RevokeCase{"admin", "admin", "超级用户不能修改!"},
+                                           RevokeCase{"TrimmedAdmin", " admin ", "超级用户不能修改!"},
                                            RevokeCase{"ADMIN", "ADMIN", "超级用户不能修改!"},
                                            RevokeCase{"MixedCaseIsNotProtected", "Admin", ""},
                                            RevokeCase{"Operator", "bob", ""}),
@@ -183,6 +184,13 @@ TEST_F(GrantWindow, TheRedListDecidesWhatIsGranted) {
     win->doubleClickMain();
     EXPECT_EQ(joined(grantNames(w, "bob")), "m_gsgl m_xtwh s_csh s_fygs s_fygsqx");
     EXPECT_EQ(list(Tyhsqglfm::List::Granted)->count(), 5);
+
+    win->selectMain(indexOfMain("操作员管理"));
+    list(Tyhsqglfm::List::Sub)->setCurrentRow(1);
+    win->doubleClickSub();
+    EXPECT_TRUE(red(Tyhsqglfm::List::Sub));
+    EXPECT_EQ(joined(grantNames(w, "bob")), "m_czygl m_gsgl m_xtwh s_csh s_czysqgl s_fygs s_fygsqx");
+    EXPECT_EQ(list(Tyhsqglfm::List::Granted)->count(), 7);
 }
 
 TEST_F(GrantWindow, RevokeOneAndAll) {

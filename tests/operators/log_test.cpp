@@ -85,6 +85,7 @@ TEST(LoginLogWindow, QueryAndHiddenClear) {
     w.prompt.answers = {false};
     win.clearLog();
     EXPECT_EQ(w.prompt.last(), "您确定要清空数据吗？");
+    EXPECT_EQ(w.prompt.shown.last().caption, "询问");
     EXPECT_EQ(w.count("yhczrz"), 4);
     w.prompt.answers = {true};
     win.clearLog();

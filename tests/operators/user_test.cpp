@@ -109,6 +109,7 @@ struct ChangeCase {
     PasswordChange change;
     QString message;
     QString field;
+    QString caption;
 };
 
 class PasswordChangeChecks : public ::testing::TestWithParam<ChangeCase> {};
@@ -117,15 +118,16 @@ TEST_P(PasswordChangeChecks, InOrder) {
     const auto checked = checkPasswordChange(GetParam().change);
     EXPECT_EQ(checked.message(), GetParam().message);
     EXPECT_EQ(checked.field(), GetParam().field);
+    EXPECT_EQ(checked.refusal().caption, GetParam().caption);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, PasswordChangeChecks,
-    ::testing::Values(ChangeCase{"Valid", {"1", "2", "2"}, "", ""},
-                      ChangeCase{"NoOld", {"", "", ""}, "请重输新密码！", "old"},
-                      ChangeCase{"NoNew", {"1", "", "2"}, "请输入新确认密码！", "new"},
-                      ChangeCase{"NoConfirmation", {"1", "2", ""}, "请重输确认密码！", "confirm"},
-                      ChangeCase{"Differ", {"1", "2", "02"}, "新密码与确认密码不相符,请重输！", "confirm"}),
+    ::testing::Values(ChangeCase{"Valid", {"1", "2", "2"}, "", "", ""},
+                      ChangeCase{"NoOld", {"", "", ""}, "请重输新密码！", "old", "系统"},
+                      ChangeCase{"NoNew", {"1", "", "2"}, "请输入新确认密码！", "new", "系统"},
+                      ChangeCase{"NoConfirmation", {"1", "2", ""}, "请重输确认密码！", "confirm", "密码录入"},
+                      ChangeCase{"Differ", {"1", "2", "02"}, "新密码与确认密码不相符,请重输！", "confirm", "密码录入"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PasswordChange, OnlyWithTheOldPassword) {
@@ -388,6 +390,34 @@ TEST(PasswordDialogs, KeysThatTypeNothingKeepTheirEffect) {
     QTest::keyClick(d.field(), Qt::Key_V, Qt::ControlModifier); // a paste could bring letters in
     EXPECT_EQ(w.prompt.last(), "密码为数字且最大长度为7位");
     EXPECT_EQ(d.field()->text(), "23");
+}
+
+TEST(PasswordDialogs, ChangeDialogKeysAndEnterOrder) {
+    TestWorld w;
+    Tmmlr1_fm d(w.prompt);
+    d.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+    d.oldField()->setFocus();
+    QTest::keyClick(d.oldField(), Qt::Key_Return); // empty: stays
+    EXPECT_TRUE(d.oldField()->hasFocus());
+    QTest::keyClicks(d.oldField(), "1x");
+    EXPECT_EQ(d.oldField()->text(), "1");
+    EXPECT_EQ(w.prompt.last(), "密码为数字且最大长度为7位");
+    QTest::keyClick(d.oldField(), Qt::Key_Return);
+    EXPECT_TRUE(d.newField()->hasFocus());
+    QTest::keyClicks(d.newField(), "2y");
+    EXPECT_EQ(d.newField()->text(), "2");
+    EXPECT_EQ(w.prompt.shown.size(), 2);
+    QTest::keyClick(d.newField(), Qt::Key_Return);
+    EXPECT_TRUE(d.confirmField()->hasFocus());
+    // The confirmation takes the signed filter and drops a letter without a word.
+    QTest::keyClicks(d.confirmField(), "z2");
+    EXPECT_EQ(d.confirmField()->text(), "2");
+    EXPECT_EQ(w.prompt.shown.size(), 2);
+    QTest::keyClick(d.confirmField(), Qt::Key_Return);
+    EXPECT_EQ(d.result(), QDialog::Accepted);
+    EXPECT_EQ(d.oldPassword(), "1");
+    EXPECT_EQ(d.newPassword(), "2");
 }
 
 } // namespace
