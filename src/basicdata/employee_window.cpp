@@ -4,6 +4,7 @@
 #include "basicdata/employee_ops.h"
 #include "platform/prompt.h"
 
+#include <QTableView>
 #include <QVBoxLayout>
 
 TFormyggl::TFormyggl(Services& services, QWidget* parent)
@@ -16,6 +17,10 @@ TFormyggl::TFormyggl(Services& services, QWidget* parent)
          {"bzsm", tr("备注说明")},
          {"pyzjh", tr("拼音助记符")}},
         [this] { return employeeRows(services_.db); }, this);
+    // Addresses and notes are the long texts.
+    const QList<std::pair<int, int>> widths = {{1, 120}, {2, 200}, {3, 140}};
+    for (const auto& [column, width] : widths)
+        list_->grid()->setColumnWidth(list_->model()->firstDataColumn() + column, width);
     list_->addButton(tr("添加"), [this] { addEmployee(); });
     list_->addButton(tr("修改"), [this] { changeEmployee(); });
     list_->addButton(tr("删除"), [this] { deleteEmployee(); });

@@ -7,6 +7,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QVBoxLayout>
 
 TFormxzyfzl::TFormxzyfzl(Services& services, QWidget* parent)
     : FieldDialog(services, "TFormxzyfzl", tr("优惠信息"), parent) {
@@ -37,6 +38,8 @@ TFormxzyfzl::TFormxzyfzl(Services& services, QWidget* parent)
     setText("yhzl", depositKind());
     resetNumbers();
     showPanelForKind();
+    // Not resizable by the operator; it follows the panel that shows.
+    layout_->setSizeConstraint(QLayout::SetFixedSize);
 }
 
 void TFormxzyfzl::resetNumbers() {
