@@ -37,6 +37,9 @@ TEST_P(LoginOutcomes, ChecksCodeAndPassword) {
 
     EXPECT_EQ(outcome.ok(), c.accepted);
     EXPECT_EQ(outcome.message(), c.message);
+    if (c.message == "密码必须为数字值！") {
+        EXPECT_EQ(outcome.refusal().caption, "提示");
+    }
     EXPECT_EQ(state.failures, c.counted ? 1 : 0);
     EXPECT_FALSE(state.ended);
     EXPECT_EQ(state.accepted, c.accepted);

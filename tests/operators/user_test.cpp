@@ -30,6 +30,10 @@ TEST_P(OperatorChecks, RefuseBeforeThePasswordIsAsked) {
     const auto checked = checkOperator(w.services, c.request);
     EXPECT_EQ(checked.message(), c.message);
     EXPECT_EQ(checked.field(), c.field);
+    // The four input checks speak under "提示".
+    if (c.message.startsWith("请输入") || c.message.startsWith("输入用户ID")) {
+        EXPECT_EQ(checked.refusal().caption, "提示");
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
