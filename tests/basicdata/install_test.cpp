@@ -9,9 +9,11 @@
 #include "core/main_window.h"
 #include "support/test_world.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QTest>
 #include <gtest/gtest.h>
 
 TEST(BasicDataInstall, MenuEntriesOpenTheirWindows) {
@@ -100,4 +102,24 @@ TEST(DialogKeys, EnterMovesAlongEachDialogsFields) {
     emit stock.line("bzsm")->returnPressed();
     EXPECT_EQ(w.prompt.last(), "数量不能为空！");
     EXPECT_EQ(w.count("fy_jhb"), 0);
+}
+
+TEST(DialogKeys, TypedKeysPassTheNumberFilterAndEnterSavesAField) {
+    TestWorld w;
+    TFormxzjb level(w.services);
+    level.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&level));
+    QTest::keyClicks(level.line("jbmc"), "VIP");
+    QTest::keyClick(level.line("jbmc"), Qt::Key_Return);
+    ASSERT_EQ(QApplication::focusWidget(), level.line("fwzk"));
+    QTest::keyClicks(level.line("fwzk"), "0a.-9");
+    EXPECT_EQ(level.line("fwzk")->text(), "0.9");
+    QTest::keyClick(level.line("fwzk"), Qt::Key_Return);
+    QTest::keyClicks(QApplication::focusWidget(), "1");
+    for (int i = 0; i < 3; ++i)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(w.count("fy_zzszb", "jbmc='VIP'"), 1);
+    EXPECT_DOUBLE_EQ(w.scalar("select cpzk from fy_zzszb where jbmc='VIP'").toDouble(), 1);
+    EXPECT_TRUE(level.isVisible()); // a new level leaves the dialog open for the next
+    EXPECT_EQ(QApplication::focusWidget(), level.line("jbmc"));
 }
