@@ -278,6 +278,8 @@ void Tuserfm::rename() {
     if (!name) return;
     const auto renamed = renameOperator(services_, code, *name);
     if (!renamed) services_.prompt.warn(renamed.message(), renamed.refusal().caption);
+    // Reopening the list drops a pending add or edit.
+    setMode(Mode::Browse);
     model_->setRows(operatorRows(services_.db));
     for (int i = 0; i < model_->rowCount(); ++i)
         if (model_->value(i, "dm").toString() == code) selectRow(i);

@@ -424,4 +424,18 @@ TEST(PasswordDialogs, ChangeDialogKeysAndEnterOrder) {
     EXPECT_EQ(d.newPassword(), "2");
 }
 
+TEST_F(UserWindow, RenameDropsAPendingAdd) {
+    addOperator(w, "bob", "002", {}, "鲍勃");
+    open();
+    click("bob");
+    win->addOperator();
+    win->codeField()->setText("carol");
+    win->askName = [](const QString&) -> std::optional<QString> { return QString("罗伯特"); };
+    win->rename();
+    EXPECT_EQ(w.scalar("select loginuser from userk where dm='bob'").toString(), "罗伯特");
+    EXPECT_EQ(win->mode(), Tuserfm::Mode::Browse);
+    EXPECT_EQ(win->codeField()->text(), "bob");
+    EXPECT_FALSE(enabled("保存"));
+}
+
 } // namespace
