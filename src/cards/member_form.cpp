@@ -15,7 +15,6 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-#include "cards/star_mask.h"
 #include "core/date_picker.h"
 #include "core/grid.h"
 #include "core/key_filter.h"
@@ -70,9 +69,9 @@ QWidget* MemberForm::buildMemberGroup() {
     fyxm_ = lineEdit("fyxm", group);
     fydj_ = choiceBox("fydj", 12, group);
     password_ = lineEdit("password", group);
-    cards::maskWithStars(password_);
+    maskWithStars(password_);
     confirmation_ = lineEdit("confirmation", group);
-    cards::maskWithStars(confirmation_);
+    maskWithStars(confirmation_);
     fyzk_ = lineEdit("fyzk", group);
     fyzk_->setReadOnly(true);
     yhfs_ = choiceBox("yhfs", 15, group);

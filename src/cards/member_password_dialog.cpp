@@ -1,7 +1,7 @@
 #include "cards/member_password_dialog.h"
 
 #include "cards/card_list_ops.h"
-#include "cards/star_mask.h"
+#include "core/key_filter.h"
 #include "platform/prompt.h"
 
 #include <QHBoxLayout>
@@ -18,7 +18,7 @@ TFormxhmm::TFormxhmm(Services& services, const QString& fykh, QWidget* parent)
 
     password_ = new QLineEdit(this);
     password_->setObjectName("password");
-    cards::maskWithStars(password_);
+    maskWithStars(password_);
     auto* note = new QLabel(tr("提示：随系统提供的演示会员卡（8001、8002、8003）没有密码，直接按“确定”即可。"), this);
     note->setWordWrap(true);
     note->setStyleSheet("color: red");

@@ -26,3 +26,8 @@ QValidator::State KeyFilterValidator::validate(QString& input, int&) const {
 }
 
 void installKeyFilter(QLineEdit* edit, KeyFilter kind) { edit->setValidator(new KeyFilterValidator(kind, edit)); }
+
+void maskWithStars(QLineEdit* edit) {
+    edit->setEchoMode(QLineEdit::Password);
+    edit->setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: 42; }"));
+}

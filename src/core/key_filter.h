@@ -26,3 +26,6 @@ private:
 };
 
 void installKeyFilter(QLineEdit* edit, KeyFilter kind);
+
+// Password fields show one "*" per typed character, whatever the platform's own mask is.
+void maskWithStars(QLineEdit* edit);

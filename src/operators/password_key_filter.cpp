@@ -5,11 +5,6 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 
-void maskWithStars(QLineEdit* edit) {
-    edit->setEchoMode(QLineEdit::Password);
-    edit->setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: 42; }"));
-}
-
 PasswordKeyFilter::PasswordKeyFilter(QLineEdit* edit, Prompt& prompt, std::function<void()> onEnter)
     : QObject(edit), prompt_(prompt), onEnter_(std::move(onEnter)) {
     edit->setMaxLength(7);

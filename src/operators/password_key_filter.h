@@ -3,11 +3,10 @@
 #include <QObject>
 #include <functional>
 
+#include "core/key_filter.h"
+
 class QLineEdit;
 class Prompt;
-
-// Masks a password field with "*", whatever the platform's own mask character is.
-void maskWithStars(QLineEdit* edit);
 
 // Lets only digits, Backspace, Esc and Enter reach a password field; any other typed character
 // (also a control character such as Ctrl+V) is dropped with "密码为数字且最大长度为7位"; keys
