@@ -94,7 +94,7 @@ Outcome<Saved> saveGoods(Database& db, const GoodsRequest& r) {
     const QString saleText = blank(r.xsdj) ? QStringLiteral("0") : r.xsdj;
     const QString costText = blank(r.jhdj) ? QStringLiteral("0") : r.jhdj;
     if (blank(r.sfcykc)) return Outcome<Saved>::refuse(tr("是否参与库存不能为空！"), "sfcykc");
-    if (r.sfcykc != tr("是") && r.sfcykc != tr("否"))
+    if (r.sfcykc != QStringLiteral("是") && r.sfcykc != QStringLiteral("否"))
         return Outcome<Saved>::refuse(tr("是否参与库存只能填写“是”、“否”！"), "sfcykc");
     double xsdj = 0, spsl = 0, jhdj = 0;
     if (auto bad = readNumber(saleText, tr("预售单价"), "xsdj", &xsdj)) return *bad;
@@ -102,9 +102,10 @@ Outcome<Saved> saveGoods(Database& db, const GoodsRequest& r) {
     if (auto bad = readNumber(stockText, tr("库存数量"), "spsl", &spsl)) return *bad;
 
     // The commission group is not offered: every save stores the value 0 under the mode shown.
-    const Params p{{":sslb", r.sslb},     {":spdw", r.spdw}, {":xsdj", xsdj},       {":jhdj", jhdj},
-                   {":spsl", spsl},       {":tcfs", r.tcfs}, {":tcl", 0.0},         {":tcje", 0.0},
-                   {":sfcyjf", tr("是")}, {":bzsm", r.bzsm}, {":sfcykc", r.sfcykc}, {":spbh", r.spbh},
+    const Params p{{":sslb", r.sslb}, {":spdw", r.spdw},     {":xsdj", xsdj},
+                   {":jhdj", jhdj},   {":spsl", spsl},       {":tcfs", r.tcfs},
+                   {":tcl", 0.0},     {":tcje", 0.0},        {":sfcyjf", QStringLiteral("是")},
+                   {":bzsm", r.bzsm}, {":sfcykc", r.sfcykc}, {":spbh", r.spbh},
                    {":spmc", r.spmc}};
     Params insert = p;
     insert.insert(":pyzjh", pinyinInitials(r.spmc));

@@ -63,6 +63,8 @@ Outcome<Done> deleteReminder(Database& db, const QString& spmc) {
 
 ReminderDate reminderDateFor(Database& db, const QString& spmc, const QDate& today) {
     const auto row = db.row("select * from fy_spxhhtsb where spmc= :spmc ", {{":spmc", spmc}});
-    if (row) return {today.addDays(qint64(row->value("tsjg").toDouble())), true, tr("是"), tr("否")};
-    return {today.addDays(kNoReminderDays), false, tr("否"), tr("否")};
+    if (row)
+        return {today.addDays(qint64(row->value("tsjg").toDouble())), true, QStringLiteral("是"),
+                QStringLiteral("否")};
+    return {today.addDays(kNoReminderDays), false, QStringLiteral("否"), QStringLiteral("否")};
 }

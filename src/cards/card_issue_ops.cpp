@@ -90,12 +90,15 @@ Outcome<CheckedCardIssue> checkCardIssue(Services& services, const MemberFields&
     return c;
 }
 
+// Stored texts (flags, kinds, the remark) are data that reports and later statements compare, so
+// they never go through translation.
 QString cardIssueRemark(const Payment& payment, double countAmount) {
     const QString due = payment.mode == PaymentMode::Combined ? shortestText(payment.due) : payment.dueText;
-    QString remark = tr("办卡充值") + due + tr("元");
+    QString remark = QStringLiteral("办卡充值") + due + QStringLiteral("元");
     if (!moneyIsZero(countAmount)) {
         const bool cashLike = payment.mode == PaymentMode::Cash || payment.mode == PaymentMode::WechatAlipay;
-        remark += (cashLike ? tr("包括次数充值") : tr("消费收费")) + shortestText(countAmount) + tr("元");
+        remark += (cashLike ? QStringLiteral("包括次数充值") : QStringLiteral("消费收费")) +
+                  shortestText(countAmount) + QStringLiteral("元");
     }
     return remark;
 }
@@ -116,7 +119,7 @@ Outcome<CardIssueResult> issueCard(Services& services, const MemberFields& f, co
     try {
         Transaction tx(db);
         const QString serial = nextSerial(db, SerialKind::CardIssue, services.session.operatorNumber, today);
-        insertPaymentRecord(db, {serial, f.fykh, f.fyxm, czy, now, tr("充值")}, payment);
+        insertPaymentRecord(db, {serial, f.fykh, f.fyxm, czy, now, QStringLiteral("充值")}, payment);
 
         const double countTotal = sumOf(db, "select sum(kycs) as expr1001 from fy_csxhxmb ");
         const double countAmount = sumOf(db, "select sum(bcjf) as expr1001 from fy_csxhxmb ");
@@ -144,7 +147,7 @@ Outcome<CardIssueResult> issueCard(Services& services, const MemberFields& f, co
              {":czy", czy},
              {":bzsm", cardIssueRemark(payment, countAmount)},
              {":jfsj", now},
-             {":ckbz", tr("办卡充值")},
+             {":ckbz", QStringLiteral("办卡充值")},
              {":fkfs", payment.modeName()},
              {":yye", 0.0},
              {":xye", payment.due},
@@ -169,8 +172,8 @@ Outcome<CardIssueResult> issueCard(Services& services, const MemberFields& f, co
              {":kxhje", c.spendable},
              {":fyjf", c.points},
              {":yxrq", c.validUntil},
-             {":sfky", tr("是")},
-             {":Sfzzsj", tr("是")},
+             {":sfky", QStringLiteral("是")},
+             {":Sfzzsj", QStringLiteral("是")},
              {":bzsm", f.bzsm},
              {":cphm", f.cphm},
              {":csrq", f.csrq},
@@ -189,7 +192,7 @@ Outcome<CardIssueResult> issueCard(Services& services, const MemberFields& f, co
                     {{":ycs", countTotal}, {":fykh", f.fykh}});
         db.exec("delete from fy_csxhxmb ");
         db.exec("insert into fy_gsb(fykh,fyxm,gsbz,gsrq) values(:fykh,:fyxm,:gsbz,:gsrq)",
-                {{":fykh", f.fykh}, {":fyxm", f.fyxm}, {":gsbz", tr("否")}, {":gsrq", QDate()}});
+                {{":fykh", f.fykh}, {":fyxm", f.fyxm}, {":gsbz", QStringLiteral("否")}, {":gsrq", QDate()}});
         tx.commit();
         return CardIssueResult{serial, f.fykh};
     } catch (const DbError& e) {
