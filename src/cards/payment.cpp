@@ -1,5 +1,7 @@
 #include "cards/payment.h"
 
+#include <QCoreApplication>
+
 #include "core/money.h"
 #include "platform/database.h"
 
@@ -23,6 +25,19 @@ QString paymentModeCaption(PaymentMode mode) {
 
 QString Payment::modeName() const {
     return mode == PaymentMode::WechatAlipay ? method : paymentModeCaption(mode);
+}
+
+std::optional<QString> paymentProblem(const Payment& p) {
+    const auto tr = [](const char* text) { return QCoreApplication::translate("Payment", text); };
+    for (const double amount : {p.due, p.cashPart, p.storedPart, p.creditPart, p.voucherPart}) {
+        if (!isMoneyValue(amount)) return tr("金额不是有效的金额！");
+        if (moneyLess(amount, 0)) return tr("金额不能为负数！");
+    }
+    if (p.mode == PaymentMode::Combined &&
+        !moneyEqual(p.cashPart + p.storedPart + p.creditPart + p.voucherPart, p.due))
+        return tr("联合结帐各项付款之和必须等于应收金额！");
+    if (p.mode == PaymentMode::WechatAlipay && p.method.isEmpty()) return tr("支付方式不能为空！");
+    return std::nullopt;
 }
 
 void insertPaymentRecord(Database& db, const PaymentRecord& record, const Payment& payment) {

@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QHashFunctions>
 #include <QString>
+#include <optional>
 
 class Database;
 
@@ -30,6 +31,11 @@ struct Payment {
     // The mode name recorded in `sffs` / `fkfs`: the chosen method for WeChat/Alipay.
     QString modeName() const;
 };
+
+// Why a captured payment cannot be settled, or nothing when it can: every amount must be a finite
+// amount of whole cents and not negative, and the four parts of "联合结帐" must add up to the
+// amount due to the cent. Operations check this again whatever window captured the payment.
+std::optional<QString> paymentProblem(const Payment& payment);
 
 // One payment record `fy_sffsb`. Each mode writes exactly its own part columns: cash (and
 // WeChat/Alipay) `xsje`, stored value `czkxhje`, credit card `xykxhje`, vouchers `djjxhje`,

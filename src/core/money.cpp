@@ -1,6 +1,8 @@
 #include "core/money.h"
 
+#include <QCoreApplication>
 #include <QLocale>
+#include <QRegularExpression>
 
 #include <cmath>
 
@@ -49,6 +51,27 @@ bool parseNumber(const QString& text, double* out) {
     if (!ok || !std::isfinite(v)) return false;
     if (out) *out = v;
     return true;
+}
+
+std::optional<double> parseMoney(const QString& text, MoneySign sign) {
+    const QString t = text.trimmed();
+    // Digits with an optional point and up to two decimals; the sign only where allowed.
+    static const QRegularExpression plain(QStringLiteral("^-?(\\d+(\\.\\d{0,2})?|\\.\\d{1,2})$"));
+    if (!plain.match(t).hasMatch()) return std::nullopt;
+    if (sign == MoneySign::NonNegative && t.startsWith('-')) return std::nullopt;
+    bool ok = false;
+    const double v = t.toDouble(&ok);
+    if (!ok || !std::isfinite(v)) return std::nullopt;
+    return v == 0 ? 0.0 : v; // no negative zero
+}
+
+QString moneyRefusal(const QString& caption, const QString& text) {
+    return QCoreApplication::translate("Money", "%1不是有效的金额：%2").arg(caption, text);
+}
+
+bool isMoneyValue(double value) {
+    if (!std::isfinite(value) || std::fabs(value) > 1e13) return false;
+    return std::fabs(value * 100.0 - std::nearbyint(value * 100.0)) < 1e-6;
 }
 
 namespace {

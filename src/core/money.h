@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <optional>
 
 // Money, quantities and points are doubles. These are the only ways to show and compare them.
 
@@ -24,6 +25,16 @@ long long roundHalfEven(double value);
 
 // Parses what a number field holds; false for empty text or text such as "1.2.3".
 bool parseNumber(const QString& text, double* out);
+
+// Parses a typed amount of money: plain decimal notation ("12", "12.5", "-3.25" where negatives
+// are allowed), at most two decimals, no exponent, finite. Empty text is not an amount. Every
+// money field goes through this one parser, so what is stored is exactly what was shown.
+enum class MoneySign { NonNegative, Any };
+std::optional<double> parseMoney(const QString& text, MoneySign sign = MoneySign::NonNegative);
+// The refusal for an amount that parseMoney refused: "<caption>不是有效的金额：<text>".
+QString moneyRefusal(const QString& caption, const QString& text);
+// True when the value is a finite amount of whole cents (what parseMoney can return).
+bool isMoneyValue(double value);
 
 // An amount in Chinese capital numerals, as printed under "(大写)" on vouchers.
 QString capitalAmount(const QString& decimalText);

@@ -1,1 +1,0 @@
-// Operations of this subsystem are added beside this file.
