@@ -18,7 +18,7 @@ TEST(Grants, MainFunctionBringsItsSubFunctionsOnce) {
     ASSERT_TRUE(grantMainFunction(w.services, "bob", "m_gsgl").ok());
     ASSERT_TRUE(grantMainFunction(w.services, "bob", "m_gsgl").ok());
     EXPECT_EQ(joined(grantNames(w, "bob")), "m_gsgl s_fygs s_fygsqx");
-    EXPECT_EQ(grantedFunctions(w.db, "bob"), QSet<QString>({"m_gsgl", "s_fygs", "s_fygsqx"}));
+    EXPECT_EQ(grantedFunctions(w.db, "bob").value(), QSet<QString>({"m_gsgl", "s_fygs", "s_fygsqx"}));
     EXPECT_EQ(w.scalar("select funccname from yhqxb where loginuser='bob' and funcename='m_gsgl'").toString(),
               "交班管理");
 }
