@@ -1,6 +1,7 @@
 #include "cards/card_replacement_ops.h"
 
 #include <QCoreApplication>
+#include <algorithm>
 
 #include "cards/card_loss_ops.h"
 #include "core/money.h"
