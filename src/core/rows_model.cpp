@@ -15,7 +15,9 @@ void RowsModel::setRows(QList<Row> rows) {
     endResetModel();
 }
 
-int RowsModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : rows_.size(); }
+int RowsModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : rows_.size();
+}
 
 int RowsModel::columnCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : columns_.size() + (rowNumbers_ ? 1 : 0);
@@ -37,14 +39,14 @@ QString RowsModel::displayText(const QVariant& v) {
 }
 
 QVariant RowsModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || index.row() >= rows_.size()) return {};
+    if (!index.isValid() || index.row() >= rowCount()) return {};
     const int c = index.column() - (rowNumbers_ ? 1 : 0);
     if (role == Qt::DisplayRole || role == Qt::EditRole) {
         if (c < 0) return index.row() + 1;
-        return displayText(rows_[index.row()].value(columns_[c].field));
+        return displayText(rowAt(index.row()).value(columns_[c].field));
     }
     if (role == Qt::ForegroundRole && colour_) {
-        const QColor colour = colour_(rows_[index.row()]);
+        const QColor colour = colour_(rowAt(index.row()));
         if (colour.isValid()) return QBrush(colour);
     }
     if (role == Qt::TextAlignmentRole && c < 0) return int(Qt::AlignCenter);
@@ -57,4 +59,99 @@ QVariant RowsModel::headerData(int section, Qt::Orientation orientation, int rol
     const int c = section - (rowNumbers_ ? 1 : 0);
     if (c < 0) return tr("序号");
     return c < columns_.size() ? columns_[c].caption : QVariant();
+}
+
+QueryModel::QueryModel(Database& db, QList<GridColumn> columns, bool rowNumbers, QObject* parent)
+    : RowsModel(std::move(columns), rowNumbers, parent), db_(db) {}
+
+QString QueryModel::whereClause(const QString& extra) const {
+    QStringList parts;
+    if (!query_.where.trimmed().isEmpty()) parts << "(" + query_.where + ")";
+    if (!extra.isEmpty()) parts << extra;
+    return parts.isEmpty() ? QString() : " where " + parts.join(" and ");
+}
+
+Outcome<int> QueryModel::setQuery(const PagedQuery& query) {
+    query_ = query;
+    return refresh();
+}
+
+Outcome<int> QueryModel::refresh() {
+    int count = 0;
+    QString error;
+    try {
+        count = db_.scalar("select count(*) as expr1000 from " + query_.table + whereClause(), query_.params)
+                    .toInt();
+    } catch (const DbError& e) {
+        error = e.message();
+    }
+    beginResetModel();
+    pages_.clear();
+    recent_.clear();
+    lastKey_.clear();
+    count_ = count;
+    endResetModel();
+    if (!error.isEmpty()) return Outcome<int>::refuse(error, {}, tr("错误"));
+    return count;
+}
+
+int QueryModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : count_;
+}
+
+const QList<Row>* QueryModel::page(int index) const {
+    if (auto it = pages_.constFind(index); it != pages_.constEnd()) {
+        recent_.removeOne(index);
+        recent_.append(index);
+        return &it.value();
+    }
+    // After a page already read, continue from its last key; elsewhere count from the start.
+    Params params = query_.params;
+    const QString order = " order by " + query_.key + (query_.descending ? " desc" : "");
+    QString sql;
+    if (lastKey_.contains(index - 1)) {
+        params.insert(":page_after", lastKey_.value(index - 1));
+        sql = "select " + query_.columns + " from " + query_.table +
+              whereClause(query_.key + (query_.descending ? " < " : " > ") + ":page_after") + order +
+              QString(" limit %1").arg(kPageSize);
+    } else {
+        sql = "select " + query_.columns + " from " + query_.table + whereClause() + order +
+              QString(" limit %1 offset %2").arg(kPageSize).arg(qint64(index) * kPageSize);
+    }
+    QList<Row> rows;
+    try {
+        rows = db_.rows(sql, params);
+    } catch (const DbError& e) {
+        emit readFailed(e.message());
+        return nullptr;
+    }
+    if (!rows.isEmpty()) lastKey_.insert(index, rows.last().value(query_.key));
+    while (recent_.size() >= kPagesKept)
+        pages_.remove(recent_.takeFirst());
+    recent_.append(index);
+    return &pages_.insert(index, std::move(rows)).value();
+}
+
+Row QueryModel::rowAt(int row) const {
+    if (row < 0 || row >= count_) return {};
+    const QList<Row>* rows = page(row / kPageSize);
+    const int at = row % kPageSize;
+    return rows && at < rows->size() ? rows->at(at) : Row();
+}
+
+int QueryModel::rowOfKey(const QVariant& key) const {
+    try {
+        Params params = query_.params;
+        params.insert(":row_key", key);
+        if (!db_.exists("select 1 from " + query_.table + whereClause(query_.key + " = :row_key"), params))
+            return -1;
+        return db_
+            .scalar("select count(*) as expr1000 from " + query_.table +
+                        whereClause(query_.key + (query_.descending ? " > " : " < ") + ":row_key"),
+                    params)
+            .toInt();
+    } catch (const DbError& e) {
+        emit readFailed(e.message());
+        return -1;
+    }
 }
