@@ -1,6 +1,7 @@
 #include "cards/card_loss_form.h"
 
 #include "core/key_filter.h"
+#include "core/schema.h"
 #include "platform/prompt.h"
 
 #include <QEvent>
@@ -23,7 +24,7 @@ CardLossForm::CardLossForm(Services& services, const Row& card, const QString& o
 
     fykh_ = new QLineEdit(card.value("fykh").toString(), this);
     fykh_->setObjectName("fykh");
-    fykh_->setMaxLength(50);
+    fykh_->setMaxLength(schema::columnWidth("fy_khkhb", "fykh"));
     password_ = new QLineEdit(this);
     password_->setObjectName("password");
     maskWithStars(password_);

@@ -6,6 +6,7 @@
 #include "cards/card_loss_ops.h"
 #include "core/money.h"
 #include "core/operation.h"
+#include "core/schema.h"
 #include "platform/clock.h"
 #include "platform/password_hash.h"
 
@@ -75,6 +76,9 @@ Outcome<QString> replaceCard(Services& services, const MemberPasswordCheck& chec
     if (r.oldFykh.isEmpty()) return R::refuse(tr("原会员卡号不能为空！"), kOldCard);
     if (r.newFykh.isEmpty()) return R::refuse(tr("现会员卡号不能为空！"), kNewCard);
     if (r.newPassword != r.confirmation) return R::refuse(tr("现会员密码和确认密码不一样！"), kNewPassword);
+    const int width = schema::columnWidth("fy_khkhb", "fykh");
+    if (width > 0 && r.newFykh.size() > width)
+        return R::refuse(tr("%1不能超过%2个字符！").arg(tr("现会员卡号")).arg(width), kNewCard);
     if (const auto refusal = walkInCardRefusal(r.oldFykh, kOldCard)) return *refusal;
     Database& db = services.db;
 

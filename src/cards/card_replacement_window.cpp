@@ -2,6 +2,7 @@
 
 #include "cards/card_replacement_ops.h"
 #include "core/key_filter.h"
+#include "core/schema.h"
 #include "platform/prompt.h"
 
 #include <QFocusEvent>
@@ -39,7 +40,7 @@ TFormgsbb::TFormgsbb(Services& services, const Row& card, QWidget* parent)
     add("newPassword", tr("现会员密码"), true);
     add("confirmation", tr("确认密码"), true);
     for (const char* f : {"oldFykh", "newFykh"})
-        fields_.value(QString::fromLatin1(f))->setMaxLength(50);
+        fields_.value(QString::fromLatin1(f))->setMaxLength(schema::columnWidth("fy_khkhb", "fykh"));
 
     auto* note = new QLabel(tr("提示：先点击“返回”按钮再可对其它功能进行操作！"), this);
     note->setObjectName("note");

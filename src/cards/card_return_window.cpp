@@ -3,6 +3,7 @@
 #include "cards/card_return_ops.h"
 #include "core/key_filter.h"
 #include "core/money.h"
+#include "core/schema.h"
 #include "platform/prompt.h"
 
 #include <QFocusEvent>
@@ -23,7 +24,7 @@ TFormtkgl::TFormtkgl(Services& services, const Row& card, QWidget* parent)
 
     fykh_ = new QLineEdit(card.value("fykh").toString(), this);
     fykh_->setObjectName("fykh");
-    fykh_->setMaxLength(50);
+    fykh_->setMaxLength(schema::columnWidth("fy_khkhb", "fykh"));
     // The member types the password at the counter: it starts empty and shows as stars.
     password_ = new QLineEdit(this);
     password_->setObjectName("password");

@@ -42,7 +42,8 @@ void installCardOperations(TFormfykgl& list) {
         if (refusedWalkIn(l, card)) return;
         TFormtkgl window(l.services(), card, &l);
         l.runModal(&window);
-        l.reloadToLast();
+        // The returned card leaves the list; the list stays where it was.
+        l.reloadAt(card.value("fykh").toString());
     });
     list.setCardOperation(QStringLiteral("退卡查询"), [](TFormfykgl& l, const Row&) {
         TFormtkcx window(l.services(), &l);

@@ -163,8 +163,8 @@ TEST_F(LifecycleWindows, ReturnWindowAsksForThePasswordAndTheConfirmation) {
     EXPECT_EQ(w.prompt.last(), "退卡成功！");
     EXPECT_EQ(w.count("fy_khkhb", "fykh='8001'"), 0);
     EXPECT_DOUBLE_EQ(w.scalar("select tkje from fy_tkb where fykh='8001'").toDouble(), 1200);
-    // The list is reopened on its last card.
-    EXPECT_EQ(currentCard(), "8003");
+    // The list is read again and stays at the returned card's row.
+    EXPECT_EQ(currentCard(), "8002");
     EXPECT_EQ(list->countLabel()->text(), "3");
 }
 
