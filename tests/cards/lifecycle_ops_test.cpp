@@ -122,6 +122,11 @@ INSTANTIATE_TEST_SUITE_P(
                         true,
                         "现会员密码和确认密码不一样！",
                         "newPassword"},
+        ReplacementCase{"NewNumberTooLong",
+                        {"8001", "111", QString(51, '9'), "1", "1"},
+                        true,
+                        "现会员卡号不能超过50个字符！",
+                        "newFykh"},
         ReplacementCase{
             "WalkInCard", {"0000", "", "0001", "1", "1"}, true, "系统默认数据,不能修改！", "oldFykh"},
         ReplacementCase{"NewNumberTaken",
