@@ -64,12 +64,36 @@ QVariant RowsModel::headerData(int section, Qt::Orientation orientation, int rol
 QueryModel::QueryModel(Database& db, QList<GridColumn> columns, bool rowNumbers, QObject* parent)
     : RowsModel(std::move(columns), rowNumbers, parent), db_(db) {}
 
-QString QueryModel::whereClause(const QString& extra) const {
+namespace {
+
+QString whereOf(const PagedQuery& q, const QString& extra = {}) {
     QStringList parts;
-    if (!query_.where.trimmed().isEmpty()) parts << "(" + query_.where + ")";
+    if (!q.where.trimmed().isEmpty()) parts << "(" + q.where + ")";
     if (!extra.isEmpty()) parts << extra;
     return parts.isEmpty() ? QString() : " where " + parts.join(" and ");
 }
+
+QString orderOf(const PagedQuery& q) { return " order by " + q.key + (q.descending ? " desc" : ""); }
+
+} // namespace
+
+QString PagedQuery::countStatement() const { return "select count(*) as expr1000 from " + table + whereOf(*this); }
+
+QString PagedQuery::pageStatement(int offset) const {
+    return "select " + columns + " from " + table + whereOf(*this) + orderOf(*this) +
+           QString(" limit %1 offset %2").arg(QueryModel::kPageSize).arg(offset);
+}
+
+QString PagedQuery::pageAfterStatement() const {
+    // Without conditions the key's own index walks the rows in order. With conditions the key
+    // must not take the index away from them ("+"), or a selective look-up would walk the table.
+    const QString key = where.trimmed().isEmpty() ? this->key : "+" + this->key;
+    return "select " + columns + " from " + table +
+           whereOf(*this, key + (descending ? " < " : " > ") + ":page_after") + orderOf(*this) +
+           QString(" limit %1").arg(QueryModel::kPageSize);
+}
+
+QString QueryModel::whereClause(const QString& extra) const { return whereOf(query_, extra); }
 
 Outcome<int> QueryModel::setQuery(const PagedQuery& query) {
     query_ = query;
@@ -80,8 +104,7 @@ Outcome<int> QueryModel::refresh() {
     int count = 0;
     QString error;
     try {
-        count = db_.scalar("select count(*) as expr1000 from " + query_.table + whereClause(), query_.params)
-                    .toInt();
+        count = db_.scalar(query_.countStatement(), query_.params).toInt();
     } catch (const DbError& e) {
         error = e.message();
     }
@@ -107,16 +130,12 @@ const QList<Row>* QueryModel::page(int index) const {
     }
     // After a page already read, continue from its last key; elsewhere count from the start.
     Params params = query_.params;
-    const QString order = " order by " + query_.key + (query_.descending ? " desc" : "");
     QString sql;
     if (lastKey_.contains(index - 1)) {
         params.insert(":page_after", lastKey_.value(index - 1));
-        sql = "select " + query_.columns + " from " + query_.table +
-              whereClause(query_.key + (query_.descending ? " < " : " > ") + ":page_after") + order +
-              QString(" limit %1").arg(kPageSize);
+        sql = query_.pageAfterStatement();
     } else {
-        sql = "select " + query_.columns + " from " + query_.table + whereClause() + order +
-              QString(" limit %1 offset %2").arg(kPageSize).arg(qint64(index) * kPageSize);
+        sql = query_.pageStatement(index * kPageSize);
     }
     QList<Row> rows;
     try {
@@ -145,9 +164,11 @@ int QueryModel::rowOfKey(const QVariant& key) const {
         params.insert(":row_key", key);
         if (!db_.exists("select 1 from " + query_.table + whereClause(query_.key + " = :row_key"), params))
             return -1;
+        // As for pages: with conditions, the key must leave the index to them.
+        const QString key = query_.where.trimmed().isEmpty() ? query_.key : "+" + query_.key;
         return db_
             .scalar("select count(*) as expr1000 from " + query_.table +
-                        whereClause(query_.key + (query_.descending ? " > " : " < ") + ":row_key"),
+                        whereClause(key + (query_.descending ? " > " : " < ") + ":row_key"),
                     params)
             .toInt();
     } catch (const DbError& e) {

@@ -60,6 +60,12 @@ struct PagedQuery {
     Params params;
     QString key = "iid";
     bool descending = false;
+
+    // The statements a QueryModel runs: the count, a page from an offset, and the page after a
+    // row whose key is bound as ":page_after".
+    QString countStatement() const;
+    QString pageStatement(int offset) const;
+    QString pageAfterStatement() const;
 };
 
 // A grid model over a PagedQuery: the row count comes from one SQL count, rows are read in pages
@@ -81,6 +87,9 @@ class QueryModel : public RowsModel {
 
     Row rowAt(int row) const override;
     int rowCount(const QModelIndex& parent = {}) const override;
+
+    // How many pages are held in memory now (never more than kPagesKept).
+    int pagesHeld() const { return pages_.size(); }
 
     static constexpr int kPageSize = 256;
     static constexpr int kPagesKept = 8;

@@ -225,7 +225,8 @@ QString createStatement(const TableDef& table, const Dialect& dialect) {
 }
 
 int version(Database& db) {
-    db.exec("CREATE TABLE IF NOT EXISTS schema_version (version INTEGER NOT NULL)");
+    // Only reads: a start while another program writes must not wait for the write lock.
+    if (!db.handle().tables().contains("schema_version")) return 0;
     const QVariant v = db.scalar("select max(version) from schema_version");
     return v.isNull() ? 0 : v.toInt();
 }
@@ -242,16 +243,37 @@ void createBase(Database& db) {
     }
 }
 
+// Case-insensitive prefix indexes for the member look-ups ("like" matches letters of either
+// case, so only an index that folds case serves it).
+void memberLookupIndexes(Database& db) {
+    const bool sqlite = db.dialect().kind() == Dialect::Sqlite;
+    const char* const columns[] = {"fykh", "pyzjh", "lxdh", "cphm", "fyxm"};
+    for (const char* column : columns) {
+        db.exec(QString("CREATE INDEX IF NOT EXISTS ix_khkhb_%1_ci ON fy_khkhb (%1 %2)")
+                    .arg(column, sqlite ? "COLLATE NOCASE" : "text_pattern_ops"));
+    }
+    db.exec("CREATE INDEX IF NOT EXISTS ix_spmcszb_spmc_ci ON fy_spmcszb (spmc " +
+            QString(sqlite ? "COLLATE NOCASE" : "text_pattern_ops") + ")");
+    db.exec("CREATE INDEX IF NOT EXISTS ix_spmcszb_pyzjh_ci ON fy_spmcszb (pyzjh " +
+            QString(sqlite ? "COLLATE NOCASE" : "text_pattern_ops") + ")");
+    db.exec("CREATE INDEX IF NOT EXISTS ix_spmcszb_spbh_ci ON fy_spmcszb (spbh " +
+            QString(sqlite ? "COLLATE NOCASE" : "text_pattern_ops") + ")");
+}
+
 // Step n brings the database from version n-1 to n. Steps are re-runnable.
 using Step = void (*)(Database&);
-const Step kSteps[] = {createBase};
+const Step kSteps[] = {createBase, memberLookupIndexes};
 
 } // namespace
 
 void migrate(Database& db) {
-    Transaction tx(db);
-    int current = version(db);
     const int target = static_cast<int>(std::size(kSteps));
+    static_assert(std::size(kSteps) == kCurrentVersion);
+    // The write lock is taken only when a step is due.
+    if (version(db) >= target) return;
+    Transaction tx(db);
+    db.exec("CREATE TABLE IF NOT EXISTS schema_version (version INTEGER NOT NULL)");
+    int current = version(db);
     while (current < target) {
         kSteps[current](db);
         ++current;

@@ -3,6 +3,7 @@
 #include "manage_fixture.h"
 #include "support/test_world.h"
 
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 namespace {
@@ -177,6 +178,38 @@ TEST_F(PasswordFixture, CardChosenInTheListNeedsNoPasswordAnotherCardDoes) {
     EXPECT_FALSE(none.isVerified(""));
     EXPECT_FALSE(none.accepts(w.db, "P1", "").value());
     EXPECT_EQ(memberNameWithPassword(w.db, "P1", "1234").value(), std::optional<QString>("有密码"));
+}
+
+} // namespace
+
+namespace {
+
+// Every step of the plan, as SQLite explains it.
+QStringList planOf(TestWorld& w, const QString& sql, Params params) {
+    if (sql.contains(":page_after")) params.insert(":page_after", 1);
+    QStringList steps;
+    for (const Row& r : w.db.rows("explain query plan " + sql, params)) steps << r.value("detail").toString();
+    return steps;
+}
+
+TEST(CardLookUps, EveryLookUpStatementUsesAnIndexNeverAFullScan) {
+    TestWorld w(true);
+    const QList<std::pair<const char*, PagedQuery>> lookups{
+        {"counter", memberLookup("13")},
+        {"appointment", memberLookup("13", MemberLookup::Appointment)},
+        {"card list enter", quickSearchCards("13")},
+        {"card list search with birthday", searchCards({"13", "03-09"})},
+        {"card list search", searchCards({"zs", ""})},
+    };
+    for (const auto& [name, q] : lookups) {
+        for (const QString& sql : {q.countStatement(), q.pageStatement(0), q.pageAfterStatement()}) {
+            const QStringList plan = planOf(w, sql, q.params);
+            EXPECT_FALSE(plan.filter(QRegularExpression("^SCAN ")).size() > 0)
+                << name << ": " << sql.toStdString() << "\n" << plan.join("\n").toStdString();
+        }
+    }
+    const QStringList byNumber = planOf(w, "select * from fy_khkhb where fykh= :fykh ", {{":fykh", "8001"}});
+    EXPECT_TRUE(byNumber.filter(QRegularExpression("^SCAN ")).isEmpty()) << byNumber.join("\n").toStdString();
 }
 
 } // namespace
