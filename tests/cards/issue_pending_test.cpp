@@ -127,7 +127,8 @@ TEST(CardVoucher, PageCarriesTheAmountsInCapitalsAndTheShopHeading) {
     const ReportDocument doc = cardVoucher(w.session, {"9001", "李四", "2024-03-05", 1000, 1200, 500});
     EXPECT_EQ(doc.pageSize.id(), QPageSize::B5);
     EXPECT_EQ(doc.orientation, QPageLayout::Portrait);
-    EXPECT_DOUBLE_EQ(doc.leftOffsetMm, 7);
+    ASSERT_TRUE(doc.leftMarginMm.has_value());
+    EXPECT_DOUBLE_EQ(*doc.leftMarginMm, 7);
     const ReportLayout layout = layoutReport(doc);
     ASSERT_EQ(layout.pageCount(), 1);
     const QStringList texts = layout.pageTexts(0);
