@@ -57,6 +57,8 @@ struct Shop {
         QString error;
         if (!openStore(db, dir.path(), settings, clock, &error, false)) qFatal("%s", qPrintable(error));
         reloadParameters(db, session, settings);
+        if (!db.exists("select 1 from fy_zzszb where jbmc='金卡'"))
+            db.exec("insert into fy_zzszb(jbmc,fwzk,cpzk) values('金卡',0.85,0.9)");
     }
 };
 
@@ -139,7 +141,8 @@ void BM_MemberLookUpFullScan(benchmark::State& state) {
     PagedQuery q = memberLookup(l.text);
     q.table = "fy_khkhb not indexed";
     for (auto _ : state) {
-        benchmark::DoNotOptimize(s.db.rows(q.pageStatement(0).replace("limit 256", "limit 2"), q.params));
+        benchmark::DoNotOptimize(
+            s.db.rows("select * from " + q.table + " where " + q.where + " limit 2", q.params));
     }
 }
 BENCHMARK(BM_MemberLookUpFullScan)->DenseRange(0, std::size(kLookUps) - 1)->Unit(benchmark::kMicrosecond);
