@@ -133,16 +133,15 @@ void BM_MemberLookUp(benchmark::State& state) {
 }
 BENCHMARK(BM_MemberLookUp)->DenseRange(0, std::size(kLookUps) - 1)->Unit(benchmark::kMicrosecond);
 
-// The same statement made to walk the table, the baseline of the ratio.
+// The baseline of the ratio: what the look-up cost before its indexes, a walk of the whole table
+// for every match.
 void BM_MemberLookUpFullScan(benchmark::State& state) {
     Shop& s = shop();
     const LookUp& l = kLookUps[state.range(0)];
     state.SetLabel(l.name);
-    PagedQuery q = memberLookup(l.text);
-    q.table = "fy_khkhb not indexed";
+    const PagedQuery q = memberLookup(l.text);
     for (auto _ : state) {
-        benchmark::DoNotOptimize(
-            s.db.rows("select * from " + q.table + " where " + q.where + " limit 2", q.params));
+        benchmark::DoNotOptimize(s.db.scalar("select count(*) from fy_khkhb not indexed where " + q.where, q.params));
     }
 }
 BENCHMARK(BM_MemberLookUpFullScan)->DenseRange(0, std::size(kLookUps) - 1)->Unit(benchmark::kMicrosecond);
