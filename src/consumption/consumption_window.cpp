@@ -147,6 +147,8 @@ TFormfykh::TFormfykh(Services& services, QWidget* parent)
     linesGrid_ = new QTableView(linesGroup);
     linesModel_ = new RowsModel(historyLineColumns(), true, this);
     configureGrid(linesGrid_, linesModel_);
+    for (int c = linesModel_->firstDataColumn(); c < linesModel_->columnCount(); ++c)
+        linesGrid_->setColumnWidth(c, 72);
     linesGrid_->setColumnWidth(linesModel_->firstDataColumn(), 130);
     auto* linesLayout = new QVBoxLayout(linesGroup);
     linesLayout->addWidget(linesGrid_);

@@ -91,7 +91,10 @@ TFormxzxh::TFormxzxh(Services& services, ItemWindowMember member, LineKind kind,
     grid_ = new QTableView(entryGroup);
     model_ = new RowsModel(itemLineColumns(), true, this);
     configureGrid(grid_, model_);
-    grid_->setColumnWidth(model_->firstDataColumn() + 1, 160);
+    // Names get room; the numbers are short.
+    for (int c = model_->firstDataColumn(); c < model_->columnCount(); ++c)
+        grid_->setColumnWidth(c, 84);
+    grid_->setColumnWidth(model_->firstDataColumn() + 1, 180);
 
     quantity_ = new QLineEdit(QStringLiteral("1"), entryGroup);
     quantity_->setObjectName("quantity");
