@@ -2,7 +2,9 @@
 
 #include <QCoreApplication>
 
+#include "core/date_text.h"
 #include "core/money.h"
+#include "core/schema.h"
 #include "core/serials.h"
 #include "core/session.h"
 #include "platform/clock.h"
@@ -39,9 +41,14 @@ QString notADate(const QString& caption, const QString& text) {
     return tr("%1不是有效的日期：%2").arg(caption, text);
 }
 
+QString notAnAmount(const QString& caption, const QString& text) {
+    return moneyRefusal(caption, text);
+}
+
 std::optional<Refusal> firstChecks(const MemberFields& f) {
     using namespace member_field;
-    if (f.fykh.isEmpty()) return Refusal{tr("会员卡号不能为空！"), kCard, {}};
+    if (f.fykh.trimmed().isEmpty()) return Refusal{tr("会员卡号不能为空！"), kCard, {}};
+    if (const auto tooLong = fieldLengthRefusal(f)) return tooLong;
     if (f.fydj.isEmpty()) return Refusal{tr("会员等级不能为空！"), kLevel, {}};
     // The message names both fields although it is shown for a mismatch; two empty entries agree.
     if (f.password != f.confirmation) return Refusal{tr("会员密码和确认密码不能为空！"), kPassword, {}};
@@ -52,8 +59,42 @@ std::optional<Refusal> firstChecks(const MemberFields& f) {
 
 } // namespace
 
-Outcome<CheckedCardIssue> checkCardIssue(Services& services, const MemberFields& f) {
+MemberFields normalizedMemberFields(MemberFields f) {
+    f.fykh = f.fykh.trimmed();
+    f.fyxm = f.fyxm.trimmed();
+    f.fydj = f.fydj.trimmed();
+    f.yhfs = f.yhfs.trimmed();
+    f.cphm = f.cphm.trimmed();
+    f.lxdh = f.lxdh.trimmed();
+    f.csrq = f.csrq.trimmed();
+    if (const QString b = normalizedBirthday(f.csrq); !b.isEmpty()) f.csrq = b;
+    return f;
+}
+
+std::optional<Refusal> fieldLengthRefusal(const MemberFields& f) {
     using namespace member_field;
+    struct Field {
+        const char* column;
+        const char* caption;
+        const QString& text;
+        const char* focus;
+    };
+    const Field fields[] = {{"fykh", "会员卡号", f.fykh, kCard},
+                            {"fyxm", "会员姓名", f.fyxm, kName},
+                            {"fydj", "会员等级", f.fydj, kLevel},
+                            {"yhfs", "优惠方式", f.yhfs, kScheme},
+                            {"csrq", "生日", f.csrq, kBirthday}};
+    for (const Field& field : fields) {
+        const int width = schema::columnWidth("fy_khkhb", field.column);
+        if (width > 0 && field.text.size() > width)
+            return Refusal{tr("%1不能超过%2个字符！").arg(tr(field.caption)).arg(width), field.focus, {}};
+    }
+    return std::nullopt;
+}
+
+Outcome<CheckedCardIssue> checkCardIssue(Services& services, const MemberFields& typed) {
+    using namespace member_field;
+    const MemberFields f = normalizedMemberFields(typed);
     Database& db = services.db;
     if (const auto refusal = firstChecks(f)) return *refusal;
 
@@ -73,20 +114,28 @@ Outcome<CheckedCardIssue> checkCardIssue(Services& services, const MemberFields&
     }
 
     // Everything the card row needs is converted now, before any money is taken.
-    if (!parseNumber(f.ckje, &c.deposit))
-        return Outcome<CheckedCardIssue>::refuse(notANumber(tr("储值金额"), f.ckje), kDeposit);
-    if (!parseNumber(f.kxhje, &c.spendable))
-        return Outcome<CheckedCardIssue>::refuse(notANumber(tr("可消费金额"), f.kxhje), kSpendable);
-    if (!f.fyjf.isEmpty() && !parseNumber(f.fyjf, &c.points))
-        return Outcome<CheckedCardIssue>::refuse(notANumber(tr("会员积分"), f.fyjf), kPoints);
+    const auto deposit = parseMoney(f.ckje);
+    if (!deposit) return Outcome<CheckedCardIssue>::refuse(notAnAmount(tr("储值金额"), f.ckje), kDeposit);
+    c.deposit = *deposit;
+    const auto spendable = parseMoney(f.kxhje);
+    if (!spendable)
+        return Outcome<CheckedCardIssue>::refuse(notAnAmount(tr("可消费金额"), f.kxhje), kSpendable);
+    c.spendable = *spendable;
+    if (!f.fyjf.trimmed().isEmpty()) {
+        const auto points = parseMoney(f.fyjf);
+        if (!points) return Outcome<CheckedCardIssue>::refuse(notANumber(tr("会员积分"), f.fyjf), kPoints);
+        c.points = *points;
+    }
     if (f.hasValidity) {
-        c.validUntil = QDate::fromString(f.yxrq.trimmed(), "yyyy-MM-dd");
+        c.validUntil = parseTypedDate(f.yxrq);
         if (!c.validUntil.isValid())
             return Outcome<CheckedCardIssue>::refuse(notADate(tr("有效日期"), f.yxrq), kValidity);
     }
-    c.joined = QDate::fromString(f.drq.trimmed(), "yyyy-MM-dd");
+    c.joined = parseTypedDate(f.drq);
     if (!c.joined.isValid())
         return Outcome<CheckedCardIssue>::refuse(notADate(tr("加入日期"), f.drq), kJoinDate);
+    if (!birthdayFormatOk(f.csrq))
+        return Outcome<CheckedCardIssue>::refuse(birthdayFormatMessage(), kBirthday);
     return c;
 }
 
@@ -103,18 +152,22 @@ QString cardIssueRemark(const Payment& payment, double countAmount) {
     return remark;
 }
 
-Outcome<CardIssueResult> issueCard(Services& services, const MemberFields& f, const Payment& given) {
+Outcome<CardIssueResult> issueCard(Services& services, const MemberFields& typed, const Payment& payment) {
+    const MemberFields f = normalizedMemberFields(typed);
     const Outcome<CheckedCardIssue> checked = checkCardIssue(services, f);
     if (!checked) return checked.refusal();
     const CheckedCardIssue& c = checked.value();
+    if (const auto problem = paymentProblem(payment)) return Outcome<CardIssueResult>::refuse(*problem);
+    // A card does not exist yet, so nothing of this payment can come from a stored value.
+    if (payment.mode == PaymentMode::StoredValue || !moneyIsZero(payment.storedPart))
+        return Outcome<CardIssueResult>::refuse(tr("办卡不能使用储值卡付款！"));
     Database& db = services.db;
     const QDateTime now = services.clock.now();
     const QDate today = now.date();
     const QString czy = services.session.operatorCode;
-
-    // A card does not exist yet, so nothing of this payment can come from a stored value.
-    Payment payment = given;
-    payment.storedPart = 0;
+    // Hashing is slow on purpose: it happens before the write lock is taken. A member without a
+    // password stores none, so the counter never asks for one.
+    const QString fymm = f.confirmation.isEmpty() ? QString() : hashPassword(f.confirmation);
 
     try {
         Transaction tx(db);
@@ -163,7 +216,7 @@ Outcome<CardIssueResult> issueCard(Services& services, const MemberFields& f, co
             {{":fykh", f.fykh},
              {":fyxm", f.fyxm},
              {":pyzjh", pinyinInitials(f.fyxm)},
-             {":fymm", hashPassword(f.confirmation)},
+             {":fymm", fymm},
              {":fydj", f.fydj},
              {":fyzk", c.discount},
              {":yhfs", f.yhfs},
@@ -191,6 +244,8 @@ Outcome<CardIssueResult> issueCard(Services& services, const MemberFields& f, co
             db.exec("update fy_khkhb set ycs=ycs+ :ycs where fykh= :fykh ",
                     {{":ycs", countTotal}, {":fykh", f.fykh}});
         db.exec("delete from fy_csxhxmb ");
+        // A number freed by an earlier card may have left its loss record behind.
+        db.exec("delete from fy_gsb where fykh= :fykh ", {{":fykh", f.fykh}});
         db.exec("insert into fy_gsb(fykh,fyxm,gsbz,gsrq) values(:fykh,:fyxm,:gsbz,:gsrq)",
                 {{":fykh", f.fykh}, {":fyxm", f.fyxm}, {":gsbz", QStringLiteral("否")}, {":gsrq", QDate()}});
         tx.commit();
@@ -210,11 +265,13 @@ Outcome<CardIssueResult> issueCard(Services& services, const MemberFields& f, co
 Outcome<CardVoucherData> cardVoucherData(Services& services, const MemberFields& f, bool withPending) {
     using R = Outcome<CardVoucherData>;
     if (const auto refusal = firstChecks(f)) return *refusal;
-    CardVoucherData d{f.fykh, f.fyxm, f.drq, 0, 0, 0};
-    if (!parseNumber(f.ckje, &d.deposit))
-        return R::refuse(notANumber(tr("储值金额"), f.ckje), member_field::kDeposit);
-    if (!parseNumber(f.kxhje, &d.spendable))
-        return R::refuse(notANumber(tr("可消费金额"), f.kxhje), member_field::kSpendable);
+    CardVoucherData d{f.fykh.trimmed(), f.fyxm, f.drq, 0, 0, 0};
+    const auto deposit = parseMoney(f.ckje);
+    if (!deposit) return R::refuse(notAnAmount(tr("储值金额"), f.ckje), member_field::kDeposit);
+    d.deposit = *deposit;
+    const auto spendable = parseMoney(f.kxhje);
+    if (!spendable) return R::refuse(notAnAmount(tr("可消费金额"), f.kxhje), member_field::kSpendable);
+    d.spendable = *spendable;
     if (withPending) {
         try {
             d.countAmount = sumOf(services.db, "select sum(bcjf) as expr1001 from fy_csxhxmb");
@@ -227,8 +284,9 @@ Outcome<CardVoucherData> cardVoucherData(Services& services, const MemberFields&
 
 std::optional<QString> spendableForDeposit(Database& db, const QString& scheme, const QString& deposit) {
     if (scheme.isEmpty() || deposit.isEmpty()) return std::nullopt;
-    double amount = 0;
-    if (!parseNumber(deposit, &amount)) return std::nullopt;
+    const auto parsed = parseMoney(deposit);
+    if (!parsed) return std::nullopt;
+    const double amount = *parsed;
     const QVariant ratio = db.scalar("select ckyhl from fy_yhfsszb where yhmc= :yhmc ", {{":yhmc", scheme}});
     return shortestText(amount * (ratio.isNull() ? 0 : ratio.toDouble()));
 }
@@ -258,7 +316,7 @@ QString schemeNote(Database& db, const QString& scheme) {
 }
 
 bool birthdayFormatOk(const QString& text) {
-    return text.isEmpty() || text.size() == 5;
+    return text.trimmed().isEmpty() || isBirthdayText(text);
 }
 
 QString birthdayFormatMessage() {

@@ -35,7 +35,14 @@ struct MemberFields {
     QString lxdz;
     QString qtxx;
     QString drq;
+    // Member modification only: store no password at all (the member chose to drop it).
+    bool clearPassword = false;
 };
+
+// Trims the card number and the codes, and writes the birthday as stored ("3-9" → "03-09").
+MemberFields normalizedMemberFields(MemberFields fields);
+// The first field longer than its column, as a refusal naming it.
+std::optional<Refusal> fieldLengthRefusal(const MemberFields& fields);
 
 // Field names a refusal may ask the window to focus.
 namespace member_field {
@@ -47,6 +54,9 @@ inline constexpr const char* kSpendable = "kxhje";
 inline constexpr const char* kPoints = "fyjf";
 inline constexpr const char* kValidity = "yxrq";
 inline constexpr const char* kJoinDate = "drq";
+inline constexpr const char* kName = "fyxm";
+inline constexpr const char* kScheme = "yhfs";
+inline constexpr const char* kBirthday = "csrq";
 } // namespace member_field
 
 // A card issue that passed every check, with its values converted.
@@ -96,7 +106,7 @@ QStringList schemeNames(Database& db);
 QString levelDiscountText(Database& db, const QString& level);
 QString schemeNote(Database& db, const QString& scheme);
 
-// A birthday is "MM-DD": a non-empty text of another length is refused.
+// A birthday is a real month and day, "MM-DD" (02-29 included); empty means none.
 bool birthdayFormatOk(const QString& text);
 QString birthdayFormatMessage();
 

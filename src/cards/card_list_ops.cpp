@@ -1,6 +1,8 @@
 #include "cards/card_list_ops.h"
 
+#include "core/date_text.h"
 #include "core/money.h"
+#include "core/operation.h"
 #include "platform/clock.h"
 #include "platform/password_hash.h"
 
@@ -8,18 +10,14 @@
 
 namespace {
 
-Outcome<QList<Row>> listOf(Database& db, const QString& sql, const Params& params = {}) {
-    try {
-        return db.rows(sql, params);
-    } catch (const DbError& e) {
-        return Outcome<QList<Row>>::refuse(e.message());
-    }
+QString prefix(const QString& text) {
+    return likePrefix(text);
 }
 
-QString prefix(const QString& text) { return text + "%"; }
-
 // A card whose stored password is empty, or the hash of an empty password, has no password.
-bool hasNoPassword(const QString& stored) { return stored.isEmpty() || verifyPassword(stored, QString()); }
+bool hasNoPassword(const QString& stored) {
+    return stored.isEmpty() || verifyPassword(stored, QString());
+}
 
 bool passwordMatches(const QString& stored, const QString& typed) {
     if (stored.isEmpty()) return typed.isEmpty();
@@ -30,22 +28,14 @@ bool passwordMatches(const QString& stored, const QString& typed) {
 
 QList<GridColumn> cardListColumns() {
     return {
-        {"fykh", QObject::tr("会员卡号")},
-        {"drq", QObject::tr("加入日期")},
-        {"fyxm", QObject::tr("会员姓名")},
-        {"cphm", QObject::tr("手机号码")},
-        {"yhfs", QObject::tr("优惠方式")},
-        {"fydj", QObject::tr("会员等级")},
-        {"lxdz", QObject::tr("联系地址")},
-        {"qtxx", QObject::tr("其它信息")},
-        {"fyjf", QObject::tr("会员积分")},
-        {"kxhje", QObject::tr("卡余额/可消费金额")},
-        {"ljxhje", QObject::tr("累计消费金额")},
-        {"ycs", QObject::tr("可用次数")},
-        {"lxdh", QObject::tr("联系电话")},
-        {"csrq", QObject::tr("生日")},
-        {"dwzy", QObject::tr("单位职业")},
-        {"email", QObject::tr("邮箱")},
+        {"fykh", QObject::tr("会员卡号")},       {"drq", QObject::tr("加入日期")},
+        {"fyxm", QObject::tr("会员姓名")},       {"cphm", QObject::tr("手机号码")},
+        {"yhfs", QObject::tr("优惠方式")},       {"fydj", QObject::tr("会员等级")},
+        {"lxdz", QObject::tr("联系地址")},       {"qtxx", QObject::tr("其它信息")},
+        {"fyjf", QObject::tr("会员积分")},       {"kxhje", QObject::tr("卡余额/可消费金额")},
+        {"ljxhje", QObject::tr("累计消费金额")}, {"ycs", QObject::tr("可用次数")},
+        {"lxdh", QObject::tr("联系电话")},       {"csrq", QObject::tr("生日")},
+        {"dwzy", QObject::tr("单位职业")},       {"email", QObject::tr("邮箱")},
         {"bzsm", QObject::tr("备注说明")},
     };
 }
@@ -59,43 +49,60 @@ QList<GridColumn> memberPickerColumns() {
     };
 }
 
-Outcome<QList<Row>> allCards(Database& db) { return listOf(db, "select * from fy_khkhb order by iid "); }
+PagedQuery allCards() {
+    PagedQuery q;
+    q.table = "fy_khkhb";
+    return q;
+}
 
-Outcome<QList<Row>> searchCards(Database& db, const CardSearch& search) {
-    QString sql = "select * from fy_khkhb where (fykh like :fykh or fyxm like :fyxm)  ";
-    Params params{{":fykh", prefix(search.text)}, {":fyxm", prefix(search.text)}};
-    if (!search.birthday.isEmpty()) {
-        sql += " and csrq= :csrq ";
-        params.insert(":csrq", search.birthday);
+PagedQuery searchCards(const CardSearch& search) {
+    PagedQuery q = quickSearchCards(search.text);
+    if (!search.birthday.trimmed().isEmpty()) {
+        // A birthday typed as "3-9" finds the members stored as "03-09".
+        const QString normalized = normalizedBirthday(search.birthday);
+        q.where = "(" + q.where + ") and csrq= :csrq ";
+        q.params.insert(":csrq", normalized.isEmpty() ? search.birthday.trimmed() : normalized);
     }
-    sql += " order by iid";
-    return listOf(db, sql, params);
+    return q;
 }
 
-Outcome<QList<Row>> quickSearchCards(Database& db, const QString& text) {
-    return listOf(db, "select * from fy_khkhb where fykh like :fykh or fyxm like :fyxm order by iid ",
-                  {{":fykh", prefix(text)}, {":fyxm", prefix(text)}});
+PagedQuery quickSearchCards(const QString& text) {
+    PagedQuery q = allCards();
+    const QString t = text.trimmed();
+    if (t.isEmpty()) return q;
+    q.where = "fykh like :fykh escape '\\' or fyxm like :fyxm escape '\\'";
+    q.params = {{":fykh", prefix(t)}, {":fyxm", prefix(t)}};
+    return q;
 }
 
-QString birthdayText(const QDate& day) { return day.toString("MM-dd"); }
+QString birthdayText(const QDate& day) {
+    return day.toString("MM-dd");
+}
 
-Outcome<QList<Row>> memberExportRows(Database& db, const Clock& clock, MemberExport kind, double threshold) {
+PagedQuery memberExport(const Clock& clock, MemberExport kind, double threshold) {
+    PagedQuery q = everyMember();
     switch (kind) {
     case MemberExport::AllMembers:
-        return listOf(db, "select * from fy_khkhb order by fykh ");
+        break;
     case MemberExport::WithPhone:
         // Members with a contact phone: an empty text is no phone, just as a missing one.
-        return listOf(db, "select * from fy_khkhb where lxdh<> :lxdh and lxdh is not null order by fykh ",
-                      {{":lxdh", QString("")}});
+        q.where = "lxdh<> :lxdh and lxdh is not null";
+        q.params = {{":lxdh", QString("")}};
+        break;
     case MemberExport::FromPoints:
-        return listOf(db, "select * from fy_khkhb where fyjf>= :fyjf order by fykh ", {{":fyjf", threshold}});
+        q.where = "fyjf>= :fyjf";
+        q.params = {{":fyjf", threshold}};
+        break;
     case MemberExport::WithoutPoints:
-        return listOf(db, "select * from fy_khkhb where fyjf<= :fyjf order by fykh ", {{":fyjf", 0.0}});
+        q.where = "fyjf<= :fyjf";
+        q.params = {{":fyjf", 0.0}};
+        break;
     case MemberExport::BirthdayToday:
-        return listOf(db, "select * from fy_khkhb where csrq= :csrq order by fykh ",
-                      {{":csrq", birthdayText(clock.today())}});
+        q.where = "csrq= :csrq";
+        q.params = {{":csrq", birthdayText(clock.today())}};
+        break;
     }
-    return QList<Row>();
+    return q;
 }
 
 Outcome<double> parsePointsThreshold(const QString& text) {
@@ -106,18 +113,46 @@ Outcome<double> parsePointsThreshold(const QString& text) {
     return value;
 }
 
-Outcome<QList<Row>> findMembers(Database& db, const QString& text, MemberLookup lookup) {
-    const QString pattern = prefix(text);
-    if (lookup == MemberLookup::Appointment) {
-        return listOf(db,
-                      "select * from fy_khkhb where fykh like :fykh or pyzjh like :pyzjh or lxdh like :lxdh "
-                      "order by fykh ",
-                      {{":fykh", pattern}, {":pyzjh", pattern}, {":lxdh", pattern}});
+PagedQuery everyMember() {
+    PagedQuery q;
+    q.table = "fy_khkhb";
+    q.key = "fykh";
+    return q;
+}
+
+PagedQuery memberLookup(const QString& text, MemberLookup lookup) {
+    PagedQuery q = everyMember();
+    const QString t = text.trimmed();
+    if (t.isEmpty()) return q;
+    const QString pattern = prefix(t);
+    q.where = "fykh like :fykh escape '\\' or pyzjh like :pyzjh escape '\\' or lxdh like :lxdh escape '\\'";
+    q.params = {{":fykh", pattern}, {":pyzjh", pattern}, {":lxdh", pattern}};
+    if (lookup == MemberLookup::Counter) {
+        q.where += " or cphm like :cphm escape '\\'";
+        q.params.insert(":cphm", pattern);
     }
-    return listOf(db,
-                  "select * from fy_khkhb where fykh like :fykh or pyzjh like :pyzjh or lxdh like :lxdh "
-                  "or cphm like :cphm order by fykh ",
-                  {{":fykh", pattern}, {":pyzjh", pattern}, {":lxdh", pattern}, {":cphm", pattern}});
+    return q;
+}
+
+Outcome<MemberMatches> findMembers(Database& db, const PagedQuery& query) {
+    try {
+        const QString where = query.where.trimmed().isEmpty() ? QString() : " where " + query.where;
+        MemberMatches m;
+        m.query = query;
+        // Two rows are enough to tell none, one and several apart without counting every match.
+        const QList<Row> first = db.rows("select " + query.columns + " from " + query.table + where +
+                                             " order by " + query.key + " limit 2",
+                                         query.params);
+        m.count = first.size();
+        if (m.count == 1) m.single = first.first();
+        return m;
+    } catch (const DbError& e) {
+        return Outcome<MemberMatches>::refuse(e.message(), {}, QObject::tr("错误"));
+    }
+}
+
+Outcome<MemberMatches> findMembers(Database& db, const QString& text, MemberLookup lookup) {
+    return findMembers(db, memberLookup(text, lookup));
 }
 
 Outcome<std::optional<Row>> cardByNumber(Database& db, const QString& fykh) {
@@ -143,7 +178,8 @@ Outcome<bool> memberPasswordMatches(Database& db, const QString& fykh, const QSt
     return passwordMatches(card.value()->value("fymm").toString(), typed);
 }
 
-Outcome<std::optional<QString>> memberNameWithPassword(Database& db, const QString& fykh, const QString& typed) {
+Outcome<std::optional<QString>> memberNameWithPassword(Database& db, const QString& fykh,
+                                                       const QString& typed) {
     using Result = Outcome<std::optional<QString>>;
     const auto card = cardByNumber(db, fykh);
     if (!card) return Result::refuse(card.message());

@@ -19,8 +19,9 @@ QList<GridColumn> cardListColumns();
 // Columns of the member picker, after the "序号" row numbers.
 QList<GridColumn> memberPickerColumns();
 
+// The card lists are statements read page by page (QueryModel), never loaded whole.
 // Every card, in the order the cards were issued.
-Outcome<QList<Row>> allCards(Database& db);
+PagedQuery allCards();
 
 // "查询": card number or name beginning with the text; with a birthday, only members whose
 // birthday text is exactly that "MM-DD".
@@ -28,9 +29,9 @@ struct CardSearch {
     QString text;
     QString birthday;
 };
-Outcome<QList<Row>> searchCards(Database& db, const CardSearch& search);
+PagedQuery searchCards(const CardSearch& search);
 // Enter in the search field: card number or name beginning with the text, birthday ignored.
-Outcome<QList<Row>> quickSearchCards(Database& db, const QString& text);
+PagedQuery quickSearchCards(const QString& text);
 
 // The member lists the card management window exports.
 enum class MemberExport {
@@ -41,7 +42,7 @@ enum class MemberExport {
     BirthdayToday, // "导出当天生日的会员手机号"
 };
 // The rows of one export, ordered by card number. `threshold` is read only for FromPoints.
-Outcome<QList<Row>> memberExportRows(Database& db, const Clock& clock, MemberExport kind, double threshold = 0);
+PagedQuery memberExport(const Clock& clock, MemberExport kind, double threshold = 0);
 // Today as the birthday text members are stored with ("MM-DD").
 QString birthdayText(const QDate& day);
 
@@ -52,7 +53,18 @@ Outcome<double> parsePointsThreshold(const QString& text);
 // the appointment dialog (card number, pinyin initials or contact phone), each a prefix match,
 // ordered by card number.
 enum class MemberLookup { Counter, Appointment };
-Outcome<QList<Row>> findMembers(Database& db, const QString& text, MemberLookup lookup = MemberLookup::Counter);
+PagedQuery memberLookup(const QString& text, MemberLookup lookup = MemberLookup::Counter);
+// Every card ordered by card number, as "游览" lists them.
+PagedQuery everyMember();
+// What a look-up found: no card, exactly one (then `single` holds it) or several (count 2).
+struct MemberMatches {
+    int count = 0; // 0, 1, or 2 for several
+    std::optional<Row> single;
+    PagedQuery query;
+};
+Outcome<MemberMatches> findMembers(Database& db, const PagedQuery& query);
+Outcome<MemberMatches> findMembers(Database& db, const QString& text,
+                                   MemberLookup lookup = MemberLookup::Counter);
 // One card by its number; no value when it does not exist.
 Outcome<std::optional<Row>> cardByNumber(Database& db, const QString& fykh);
 
@@ -64,12 +76,13 @@ Outcome<bool> memberNeedsPassword(Database& db, const QString& fykh);
 // Whether the typed password is the card's. False for an unknown card.
 Outcome<bool> memberPasswordMatches(Database& db, const QString& fykh, const QString& typed);
 // The member's name when the card exists and the typed password is its password.
-Outcome<std::optional<QString>> memberNameWithPassword(Database& db, const QString& fykh, const QString& typed);
+Outcome<std::optional<QString>> memberNameWithPassword(Database& db, const QString& fykh,
+                                                       const QString& typed);
 
 // Windows opened on the card chosen in the card list take that card as already verified; any
 // other card number typed in them must come with its own password.
 class MemberPasswordCheck {
-public:
+  public:
     explicit MemberPasswordCheck(QString verifiedFykh = {}) : verified_(std::move(verifiedFykh)) {}
     QString verifiedCard() const { return verified_; }
     bool isVerified(const QString& fykh) const { return !verified_.isEmpty() && fykh == verified_; }
@@ -78,6 +91,6 @@ public:
     // for another card only with its password.
     Outcome<std::optional<QString>> memberName(Database& db, const QString& fykh, const QString& typed) const;
 
-private:
+  private:
     QString verified_;
 };

@@ -31,16 +31,21 @@
 namespace {
 
 // Entries that open another card window; each stays disabled until that window is installed.
-const char* const kOperationEntries[] = {"会员续费", "计次卡续费", "会员卡挂失", "会员卡解挂失",
+const char* const kOperationEntries[] = {"会员续费",   "计次卡续费", "会员卡挂失", "会员卡解挂失",
                                          "会员补办卡", "退卡管理",   "退卡查询",   "会员补办查询"};
 
 // The only operation entry that does not act on the current card.
-bool needsCard(const QString& caption) { return caption != QLatin1String("退卡查询"); }
+bool needsCard(const QString& caption) {
+    return caption != QLatin1String("退卡查询");
+}
 
-QList<SmsRecipient> recipients(const QList<Row>& rows) {
+// The first `limit` members of the list; the rest of a long list is never read.
+QList<SmsRecipient> recipients(const QueryModel& model, int limit) {
     QList<SmsRecipient> out;
-    out.reserve(rows.size());
-    for (const Row& row : rows) out << smsRecipient(row);
+    const int n = std::min(model.rowCount(), limit);
+    out.reserve(n);
+    for (int r = 0; r < n; ++r)
+        out << smsRecipient(model.rowAt(r));
     return out;
 }
 
@@ -72,8 +77,8 @@ TFormfykgl::TFormfykgl(Services& services, QWidget* parent)
     fields->addStretch();
 
     auto* buttonRow = new QHBoxLayout;
-    for (const char* caption : {"查询", "新增会员", "修改会员", "会员续费", "计次卡续费", "会员其它操作", "返回",
-                                "单个发短信", "批量发短信"}) {
+    for (const char* caption : {"查询", "新增会员", "修改会员", "会员续费", "计次卡续费", "会员其它操作",
+                                "返回", "单个发短信", "批量发短信"}) {
         auto* b = new QPushButton(tr(caption), this);
         b->setObjectName(QString::fromUtf8(caption));
         buttons_.insert(QString::fromUtf8(caption), b);
@@ -82,11 +87,13 @@ TFormfykgl::TFormfykgl(Services& services, QWidget* parent)
     buttonRow->addStretch();
 
     grid_ = new QTableView(this);
-    model_ = new RowsModel(cardListColumns(), true, this);
+    model_ = new QueryModel(services_.db, cardListColumns(), true, this);
     configureGrid(grid_, model_);
+    connect(model_, &QueryModel::readFailed, this, [this](const QString& m) { services_.prompt.error(m); });
     // Long captions such as "卡余额/可消费金额" are read whole.
     for (int c = model_->firstDataColumn(); c < model_->columnCount(); ++c)
-        grid_->setColumnWidth(c, std::max(grid_->columnWidth(c), grid_->horizontalHeader()->sectionSizeHint(c)));
+        grid_->setColumnWidth(c,
+                              std::max(grid_->columnWidth(c), grid_->horizontalHeader()->sectionSizeHint(c)));
 
     failurePanel_ = new QWidget(this);
     failures_ = new QPlainTextEdit(failurePanel_);
@@ -133,7 +140,7 @@ TFormfykgl::TFormfykgl(Services& services, QWidget* parent)
     connect(clear, &QPushButton::clicked, failures_, &QPlainTextEdit::clear);
     connect(hide, &QPushButton::clicked, failurePanel_, &QWidget::hide);
 
-    showRows(allCards(services_.db));
+    showRows(allCards());
 }
 
 void TFormfykgl::buildMenu() {
@@ -170,7 +177,8 @@ void TFormfykgl::buildMenu() {
         const QString text = QString::fromUtf8(caption);
         connect(buttons_[text], &QPushButton::clicked, this, [this, text] { runOperation(text); });
     }
-    for (const char* caption : kOperationEntries) setCardOperation(QString::fromUtf8(caption), {});
+    for (const char* caption : kOperationEntries)
+        setCardOperation(QString::fromUtf8(caption), {});
 }
 
 void TFormfykgl::setCardOperation(const QString& caption, CardOperation operation) {
@@ -192,8 +200,12 @@ void TFormfykgl::runOperation(const QString& caption) {
     operation(*this, card.value_or(Row()));
 }
 
-QPushButton* TFormfykgl::button(const QString& caption) const { return buttons_.value(caption); }
-QAction* TFormfykgl::menuAction(const QString& caption) const { return actions_.value(caption); }
+QPushButton* TFormfykgl::button(const QString& caption) const {
+    return buttons_.value(caption);
+}
+QAction* TFormfykgl::menuAction(const QString& caption) const {
+    return actions_.value(caption);
+}
 
 std::optional<Row> TFormfykgl::currentCard() const {
     const QModelIndex index = grid_->currentIndex();
@@ -207,38 +219,47 @@ void TFormfykgl::setCurrentRow(int row) {
     grid_->selectRow(row);
 }
 
-void TFormfykgl::showRows(const Outcome<QList<Row>>& rows) {
-    if (!rows) {
-        services_.prompt.error(rows.message());
-        return;
-    }
-    model_->setRows(rows.value());
+bool TFormfykgl::showRows(const PagedQuery& query) {
+    const auto counted = model_->setQuery(query);
     count_->setText(QString::number(model_->rowCount()));
+    if (!counted) {
+        services_.prompt.error(counted.message());
+        return false;
+    }
     setCurrentRow(0);
+    return true;
 }
 
 void TFormfykgl::reloadAt(const QString& fykh) {
-    showRows(allCards(services_.db));
-    for (int r = 0; r < model_->rowCount(); ++r) {
-        if (model_->value(r, "fykh").toString() == fykh) {
-            setCurrentRow(r);
-            return;
-        }
+    const int before = grid_->currentIndex().isValid() ? grid_->currentIndex().row() : 0;
+    const auto counted = model_->refresh();
+    count_->setText(QString::number(model_->rowCount()));
+    if (!counted) {
+        services_.prompt.error(counted.message());
+        return;
     }
+    int row = -1;
+    try {
+        const QVariant key = services_.db.scalar(
+            "select " + model_->query().key + " from fy_khkhb where fykh= :fykh ", {{":fykh", fykh}});
+        if (!key.isNull()) row = model_->rowOfKey(key);
+    } catch (const DbError& e) {
+        services_.prompt.error(e.message());
+    }
+    setCurrentRow(row >= 0 ? row : std::min(before, model_->rowCount() - 1));
 }
 
-void TFormfykgl::reloadToLast() {
-    showRows(allCards(services_.db));
-    setCurrentRow(model_->rowCount() - 1);
+void TFormfykgl::search() {
+    showRows(searchCards({search_->text(), birthday_->text()}));
 }
 
-void TFormfykgl::search() { showRows(searchCards(services_.db, {search_->text(), birthday_->text()})); }
-
-void TFormfykgl::quickSearch() { showRows(quickSearchCards(services_.db, search_->text())); }
+void TFormfykgl::quickSearch() {
+    showRows(quickSearchCards(search_->text()));
+}
 
 void TFormfykgl::addMember() {
     TFormxzfyk issue(services_, this);
-    connect(&issue, &TFormxzfyk::cardsChanged, this, [this] { reloadToLast(); });
+    connect(&issue, &TFormxzfyk::cardsChanged, this, [this](const QString& fykh) { reloadAt(fykh); });
     issue.reset();
     runModal(&issue);
 }
@@ -270,13 +291,8 @@ void TFormfykgl::exportMembers(MemberExport kind) {
         }
         threshold = parsed.value();
     }
-    const auto rows = memberExportRows(services_.db, services_.clock, kind, threshold);
-    if (!rows) {
-        services_.prompt.error(rows.message());
-        return;
-    }
-    showRows(rows);
-    if (rows->isEmpty()) {
+    if (!showRows(memberExport(services_.clock, kind, threshold))) return;
+    if (model_->rowCount() == 0) {
         services_.prompt.info(tr("没有会员记录需要导出！"));
         return;
     }
@@ -327,11 +343,12 @@ void TFormfykgl::sendBatchSms() {
         return;
     }
     setCurrentRow(0);
-    const auto report = sendSms(services_.session, services_.settings, services_.sms, recipients(model_->rows()),
-                                dialog.text(), limit.value(), [this](int n) {
-                                    progress_->setText(tr("正在发送第") + QString::number(n) + tr("条"));
-                                    progress_->repaint();
-                                });
+    const auto report =
+        sendSms(services_.session, services_.settings, services_.sms, recipients(*model_, limit.value()),
+                dialog.text(), limit.value(), [this](int n) {
+                    progress_->setText(tr("正在发送第") + QString::number(n) + tr("条"));
+                    progress_->repaint();
+                });
     if (!report) {
         services_.prompt.warn(report.message());
         return;

@@ -15,13 +15,13 @@ class QMenu;
 class QPlainTextEdit;
 class QPushButton;
 class QTableView;
-class RowsModel;
+class QueryModel;
 
 // TFormfykgl "会员卡管理": the member card list with its search, the card operations on the
 // current card, the member exports and the SMS messages to members.
 class TFormfykgl : public ChildWindow {
     Q_OBJECT
-public:
+  public:
     explicit TFormfykgl(Services& services, QWidget* parent = nullptr);
 
     // An operation on the current card that another card window provides (recharge, loss,
@@ -36,7 +36,7 @@ public:
     std::function<bool(QTableView*)> exportList;
 
     QTableView* grid() const { return grid_; }
-    RowsModel* model() const { return model_; }
+    QueryModel* model() const { return model_; }
     QLineEdit* searchEdit() const { return search_; }
     QLineEdit* birthdayEdit() const { return birthday_; }
     QLabel* progressLabel() const { return progress_; }
@@ -50,9 +50,9 @@ public:
     std::optional<Row> currentCard() const;
     void setCurrentRow(int row);
 
-    // Reload every card (ordered by iid) and go to the given card, or to the last one.
+    // Reads the list again under the statement in use (new and changed cards show) and goes to
+    // the given card when the list holds it, else stays on the same row.
     void reloadAt(const QString& fykh);
-    void reloadToLast();
 
     void search();
     void quickSearch();
@@ -63,9 +63,9 @@ public:
     void sendSingleSms();
     void sendBatchSms();
 
-private:
+  private:
     void buildMenu();
-    void showRows(const Outcome<QList<Row>>& rows);
+    bool showRows(const PagedQuery& query);
     void showFailures(const QStringList& lines, bool show);
     void runOperation(const QString& caption);
 
@@ -74,7 +74,7 @@ private:
     QLabel* progress_;
     QLabel* count_;
     QTableView* grid_;
-    RowsModel* model_;
+    QueryModel* model_;
     QWidget* failurePanel_;
     QPlainTextEdit* failures_;
     QMenu* otherMenu_;

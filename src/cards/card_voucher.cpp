@@ -33,7 +33,7 @@ ReportDocument cardVoucher(const Session& session, const CardVoucherData& d) {
     doc.name = tr("办卡凭证表");
     doc.pageSize = QPageSize(QPageSize::B5);
     doc.orientation = QPageLayout::Portrait;
-    doc.leftOffsetMm = session.receiptLeftMargin;
+    doc.leftMarginMm = session.receiptLeftMargin;
     doc.title << ReportLine::text(session.shopName, ReportAlign::Center, ReportStyle{16, true});
     doc.title << ReportLine::space(4);
 

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 
+#include "core/date_text.h"
 #include "core/money.h"
 #include "platform/database.h"
 #include "platform/password_hash.h"
@@ -51,17 +52,22 @@ Outcome<MemberFields> loadMemberFields(Database& db, const QString& fykh) {
     }
 }
 
-Outcome<> updateMember(Services& services, const MemberFields& f) {
+Outcome<> updateMember(Services& services, const MemberFields& typed) {
     using namespace member_field;
+    const MemberFields f = normalizedMemberFields(typed);
     if (f.fykh.isEmpty()) return Outcome<>::refuse(tr("会员卡号不能为空！"), kCard);
     if (f.fydj.isEmpty()) return Outcome<>::refuse(tr("会员等级不能为空！"), kLevel);
     if (f.password != f.confirmation) return Outcome<>::refuse(tr("会员密码和确认密码不能为空！"), kPassword);
+    if (const auto tooLong = fieldLengthRefusal(f)) return *tooLong;
     QDate validUntil;
     if (f.hasValidity) {
-        validUntil = QDate::fromString(f.yxrq.trimmed(), "yyyy-MM-dd");
+        validUntil = parseTypedDate(f.yxrq);
         if (!validUntil.isValid())
             return Outcome<>::refuse(tr("有效日期不是有效的日期：") + f.yxrq, kValidity);
     }
+    if (!birthdayFormatOk(f.csrq)) return Outcome<>::refuse(birthdayFormatMessage(), kBirthday);
+    // The slow hash is made before the write lock is taken.
+    const QString newHash = f.password.isEmpty() ? QString() : hashPassword(f.password);
     Database& db = services.db;
     try {
         Transaction tx(db);
@@ -85,9 +91,13 @@ Outcome<> updateMember(Services& services, const MemberFields& f) {
                                             p);
         if (changed == 0) return Outcome<>::refuse(tr("没有找到此会员卡号！"), kCard);
         // Empty fields keep the password: the stored hash cannot be shown, so they start empty.
-        if (!f.password.isEmpty())
+        // Dropping it is a deliberate choice of its own.
+        if (f.clearPassword)
             db.exec("update fy_khkhb set fymm= :fymm where fykh= :fykh ",
-                    {{":fymm", hashPassword(f.password)}, {":fykh", f.fykh}});
+                    {{":fymm", QString("")}, {":fykh", f.fykh}});
+        else if (!newHash.isEmpty())
+            db.exec("update fy_khkhb set fymm= :fymm where fykh= :fykh ",
+                    {{":fymm", newHash}, {":fykh", f.fykh}});
         tx.commit();
         return Done{};
     } catch (const DbError& e) {

@@ -1,5 +1,7 @@
 #include "cards/member_edit_window.h"
 
+#include <QBoxLayout>
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -14,6 +16,10 @@ TFormxgfyk::TFormxgfyk(Services& services, const QString& fykh, QWidget* parent)
     form_->setEditMode();
     // Points change only through consumption and exchange; this window does not write them.
     form_->points()->setReadOnly(true);
+    clearPassword_ = new QCheckBox(tr("清除会员密码"), this);
+    clearPassword_->setObjectName("clearPassword");
+    clearPassword_->setToolTip(tr("勾选后保存，此会员消费时不再需要输入密码"));
+    if (auto* box = qobject_cast<QBoxLayout*>(layout())) box->insertWidget(1, clearPassword_);
     load();
 }
 
@@ -32,6 +38,7 @@ void TFormxgfyk::load() {
 void TFormxgfyk::save() {
     MemberFields fields = form_->fields();
     fields.fykh = fykh_;
+    fields.clearPassword = clearPassword_->isChecked();
     const Outcome<> saved = updateMember(services_, fields);
     if (!saved) {
         services_.prompt.info(saved.message());

@@ -19,6 +19,7 @@
 #include "core/grid.h"
 #include "core/key_filter.h"
 #include "core/rows_model.h"
+#include "core/schema.h"
 #include "platform/clock.h"
 #include "platform/prompt.h"
 
@@ -87,6 +88,10 @@ QWidget* MemberForm::buildMemberGroup() {
     yxrq_ = new DateField(services_.clock, group);
     yxrq_->setObjectName("yxrq");
     bzsm_ = lineEdit("bzsm", group);
+    fykh_->setMaxLength(schema::columnWidth("fy_khkhb", "fykh"));
+    fyxm_->setMaxLength(schema::columnWidth("fy_khkhb", "fyxm"));
+    fydj_->lineEdit()->setMaxLength(schema::columnWidth("fy_khkhb", "fydj"));
+    yhfs_->lineEdit()->setMaxLength(schema::columnWidth("fy_khkhb", "yhfs"));
 
     int r = 0;
     auto add = [&](int row, int col, const QString& caption, QWidget* field) {
@@ -124,6 +129,7 @@ QWidget* MemberForm::buildDetailsTab() {
     auto* form = new QFormLayout(page);
     cphm_ = lineEdit("cphm", page);
     csrq_ = lineEdit("csrq", page);
+    csrq_->setMaxLength(schema::columnWidth("fy_khkhb", "csrq"));
     dwzy_ = lineEdit("dwzy", page);
     lxdh_ = lineEdit("lxdh", page);
     email_ = lineEdit("email", page);

@@ -10,16 +10,18 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-TFormdcxhfy::TFormdcxhfy(Services&, QList<Row> cards, QWidget* parent) : QDialog(parent) {
+TFormdcxhfy::TFormdcxhfy(Services& services, const PagedQuery& cards, QWidget* parent) : QDialog(parent) {
     setObjectName("TFormdcxhfy");
     setWindowTitle(tr("会员卡信息"));
     setModal(true);
     resize(560, 360);
 
     grid_ = new QTableView(this);
-    model_ = new RowsModel(memberPickerColumns(), true, this);
+    model_ = new QueryModel(services.db, memberPickerColumns(), true, this);
     configureGrid(grid_, model_);
-    model_->setRows(std::move(cards));
+    connect(model_, &QueryModel::readFailed, this,
+            [&services](const QString& m) { services.prompt.error(m); });
+    if (const auto counted = model_->setQuery(cards); !counted) services.prompt.error(counted.message());
     grid_->installEventFilter(this);
 
     auto* ok = new QPushButton(tr("确定"), this);
@@ -48,7 +50,9 @@ void TFormdcxhfy::setCurrentRow(int row) {
     grid_->selectRow(row);
 }
 
-int TFormdcxhfy::currentRow() const { return grid_->currentIndex().isValid() ? grid_->currentIndex().row() : -1; }
+int TFormdcxhfy::currentRow() const {
+    return grid_->currentIndex().isValid() ? grid_->currentIndex().row() : -1;
+}
 
 void TFormdcxhfy::confirm() {
     const int row = currentRow();
@@ -78,20 +82,25 @@ bool TFormdcxhfy::eventFilter(QObject* watched, QEvent* event) {
     return QDialog::eventFilter(watched, event);
 }
 
-std::optional<Row> TFormdcxhfy::choose(Services& services, QList<Row> cards, QWidget* parent) {
-    TFormdcxhfy picker(services, std::move(cards), parent);
+std::optional<Row> TFormdcxhfy::choose(Services& services, const PagedQuery& cards, QWidget* parent) {
+    TFormdcxhfy picker(services, cards, parent);
     if (picker.exec() != QDialog::Accepted) return std::nullopt;
     return picker.chosen();
 }
 
-TFormdcxhfy::Choice TFormdcxhfy::pick(Services& services, const QList<Row>& found, QWidget* parent,
+TFormdcxhfy::Choice TFormdcxhfy::pick(Services& services, const PagedQuery& cards, QWidget* parent,
                                       const std::function<int(QDialog*)>& runModal) {
-    if (found.isEmpty()) {
+    const auto found = findMembers(services.db, cards);
+    if (!found) {
+        services.prompt.error(found.message());
+        return {Choice::Failed, {}};
+    }
+    if (found->count == 0) {
         services.prompt.info(tr("没有您需要查询的数据！"));
         return {Choice::NotFound, {}};
     }
-    if (found.size() == 1) return {Choice::Chosen, found.first()};
-    TFormdcxhfy picker(services, found, parent);
+    if (found->single) return {Choice::Chosen, *found->single};
+    TFormdcxhfy picker(services, cards, parent);
     const int result = runModal ? runModal(&picker) : picker.exec();
     if (result != QDialog::Accepted || !picker.chosen()) return {Choice::Cancelled, {}};
     return {Choice::Chosen, *picker.chosen()};

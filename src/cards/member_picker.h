@@ -8,17 +8,20 @@
 #include "platform/database.h"
 
 class QTableView;
-class RowsModel;
+class QueryModel;
+struct PagedQuery;
 
 // TFormdcxhfy "会员卡信息": the member picker over the cards a look-up found. "确定", a double
 // click or Enter in the grid choose the current row; "返回" chooses nothing.
 class TFormdcxhfy : public QDialog {
     Q_OBJECT
-public:
-    TFormdcxhfy(Services& services, QList<Row> cards, QWidget* parent = nullptr);
+  public:
+    // The picker reads the found cards page by page, so a look-up matching most members opens
+    // at once.
+    TFormdcxhfy(Services& services, const PagedQuery& cards, QWidget* parent = nullptr);
 
     QTableView* grid() const { return grid_; }
-    RowsModel* model() const { return model_; }
+    QueryModel* model() const { return model_; }
     void setCurrentRow(int row);
     int currentRow() const;
 
@@ -30,23 +33,24 @@ public:
     void cancel();
 
     // Shows the picker over the cards and returns the chosen row, or nothing on "返回".
-    static std::optional<Row> choose(Services& services, QList<Row> cards, QWidget* parent = nullptr);
+    static std::optional<Row> choose(Services& services, const PagedQuery& cards, QWidget* parent = nullptr);
 
     // The look-up of the counter and appointment windows: no card found says "没有您需要查询的数据！",
-    // one card is taken at once, several open the picker (through `runModal` when given).
+    // one card is taken at once, several open the picker (through `runModal` when given). A
+    // failed read shows the database's message and chooses nothing.
     struct Choice {
-        enum Kind { NotFound, Chosen, Cancelled } kind;
+        enum Kind { NotFound, Chosen, Cancelled, Failed } kind;
         Row card;
     };
-    static Choice pick(Services& services, const QList<Row>& found, QWidget* parent = nullptr,
+    static Choice pick(Services& services, const PagedQuery& cards, QWidget* parent = nullptr,
                        const std::function<int(QDialog*)>& runModal = {});
 
-protected:
+  protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
-private:
+  private:
     QTableView* grid_;
-    RowsModel* model_;
+    QueryModel* model_;
     std::optional<Row> chosen_;
 };

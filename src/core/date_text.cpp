@@ -20,4 +20,6 @@ QString normalizedBirthday(const QString& text) {
     return QString("%1-%2").arg(month, 2, 10, QChar('0')).arg(day, 2, 10, QChar('0'));
 }
 
-bool isBirthdayText(const QString& text) { return !normalizedBirthday(text).isEmpty(); }
+bool isBirthdayText(const QString& text) {
+    return !normalizedBirthday(text).isEmpty();
+}

@@ -4,6 +4,7 @@
 #include <QLocale>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cmath>
 
 QString shortestText(double value) {
@@ -25,22 +26,29 @@ int compareMoney(double a, double b) {
     return ca < cb ? -1 : (ca > cb ? 1 : 0);
 }
 
-long long roundHalfEven(double value) { return static_cast<long long>(std::nearbyint(value)); }
+long long roundHalfEven(double value) {
+    return static_cast<long long>(std::nearbyint(value));
+}
 
 double roundToPlaces(double value, int places) {
-    if (places < 0) places = 0;
-    const double scale = std::pow(10.0, places);
-    const double scaled = value * scale;
-    // Decide halves on the decimal text, so 2.675 (stored as 2.67499...) is not taken for a tie
-    // while 0.125 is one.
-    const double r = std::nearbyint(scaled);
-    const double diff = std::fabs(scaled - std::trunc(scaled));
-    if (std::fabs(diff - 0.5) < 1e-9) {
-        const double lower = std::floor(scaled);
-        const double even = std::fmod(lower, 2.0) == 0 ? lower : lower + 1;
-        return even / scale;
+    if (!std::isfinite(value)) return value;
+    places = std::clamp(places, 0, 8);
+    // Ties are decided on the decimal text a person reads, not on the binary value: 2.675 is
+    // stored as 2.67499999... yet a cashier who typed 2.675 has a half, and the half goes to the
+    // even neighbour (2.68; 0.125 gives 0.12).
+    const QString text = shortestText(std::fabs(value));
+    const int point = text.indexOf('.');
+    if (point < 0 || text.size() - point - 1 <= places || text.contains('e')) {
+        return value;
     }
-    return r / scale;
+    const QString kept = text.left(point) + text.mid(point + 1, places);
+    const QString dropped = text.mid(point + 1 + places);
+    long long units = kept.toLongLong();
+    const int first = dropped.at(0).digitValue();
+    const bool restNonZero = dropped.mid(1).contains(QRegularExpression("[1-9]"));
+    if (first > 5 || (first == 5 && restNonZero) || (first == 5 && units % 2 == 1)) ++units;
+    const double result = static_cast<double>(units) / std::pow(10.0, places);
+    return value < 0 ? -result : result;
 }
 
 bool parseNumber(const QString& text, double* out) {
@@ -82,10 +90,14 @@ const QString kDigits[] = {"零", "壹", "贰", "叁", "肆", "伍", "陆", "柒
 QString unitFor(int p) {
     if (p == 0) return "元";
     switch (p % 4) {
-    case 1: return "拾";
-    case 2: return "佰";
-    case 3: return "仟";
-    default: return (p / 4) % 2 == 1 ? "万" : "亿";
+    case 1:
+        return "拾";
+    case 2:
+        return "佰";
+    case 3:
+        return "仟";
+    default:
+        return (p / 4) % 2 == 1 ? "万" : "亿";
     }
 }
 
@@ -101,7 +113,8 @@ QString capitalAmount(const QString& decimalText) {
     QString intPart = t.section('.', 0, 0);
     const QString fracPart = t.contains('.') ? t.section('.', 1, 1) : QString();
     // Leading zeros carry no value.
-    while (intPart.size() > 1 && intPart.startsWith('0')) intPart.remove(0, 1);
+    while (intPart.size() > 1 && intPart.startsWith('0'))
+        intPart.remove(0, 1);
     if (intPart == "0") intPart.clear();
 
     QString result;
@@ -141,4 +154,6 @@ QString capitalAmount(const QString& decimalText) {
     return sign + result;
 }
 
-QString capitalAmount(double value) { return capitalAmount(shortestText(value)); }
+QString capitalAmount(double value) {
+    return capitalAmount(shortestText(value));
+}

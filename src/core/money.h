@@ -13,12 +13,21 @@ QString twoDecimals(double value);
 
 // Compares to the cent, so that sums drifting by 1e-14 still compare as the amounts they are.
 int compareMoney(double a, double b);
-inline bool moneyEqual(double a, double b) { return compareMoney(a, b) == 0; }
-inline bool moneyLess(double a, double b) { return compareMoney(a, b) < 0; }
-inline bool moneyGreater(double a, double b) { return compareMoney(a, b) > 0; }
-inline bool moneyIsZero(double a) { return compareMoney(a, 0) == 0; }
+inline bool moneyEqual(double a, double b) {
+    return compareMoney(a, b) == 0;
+}
+inline bool moneyLess(double a, double b) {
+    return compareMoney(a, b) < 0;
+}
+inline bool moneyGreater(double a, double b) {
+    return compareMoney(a, b) > 0;
+}
+inline bool moneyIsZero(double a) {
+    return compareMoney(a, 0) == 0;
+}
 
-// Rounds to n places (n ≥ 0), halves to the even neighbour.
+// Rounds to n places (0 to 8), halves to the even neighbour, a half being read on the decimal
+// text of the value (2.675 → 2.68, 0.125 → 0.12). Every "0.00" printout rounds through this.
 double roundToPlaces(double value, int places);
 // Nearest whole number, halves to the even neighbour.
 long long roundHalfEven(double value);

@@ -2,8 +2,11 @@
 
 #include <QAbstractTableModel>
 #include <QColor>
+#include <QHash>
 #include <QList>
 #include <functional>
+
+#include "platform/outcome.h"
 
 #include "platform/database.h"
 
@@ -18,12 +21,13 @@ struct GridColumn {
 // yyyy-MM-dd. An optional colour function paints whole rows (the red rows of reversals).
 class RowsModel : public QAbstractTableModel {
     Q_OBJECT
-public:
+  public:
     explicit RowsModel(QList<GridColumn> columns, bool rowNumbers = true, QObject* parent = nullptr);
 
     void setRows(QList<Row> rows);
+    // The rows held in memory; a model reading its rows in pages holds none here.
     const QList<Row>& rows() const { return rows_; }
-    Row rowAt(int row) const { return row >= 0 && row < rows_.size() ? rows_[row] : Row(); }
+    virtual Row rowAt(int row) const { return row >= 0 && row < rows_.size() ? rows_[row] : Row(); }
     QVariant value(int row, const QString& field) const { return rowAt(row).value(field); }
     bool hasRowNumbers() const { return rowNumbers_; }
     // Index of the first data column (1 when the row numbers are shown).
@@ -39,9 +43,68 @@ public:
     // The text a cell shows, for a field of a row.
     static QString displayText(const QVariant& value);
 
-private:
+  protected:
     QList<GridColumn> columns_;
     bool rowNumbers_;
     QList<Row> rows_;
     std::function<QColor(const Row&)> colour_;
+};
+
+// One statement behind a grid that may hold more rows than memory should: the table, its
+// conditions and parameters, and the unique column the rows are ordered by, so that a row keeps
+// its place between page reads.
+struct PagedQuery {
+    QString columns = "*";
+    QString table;
+    QString where; // conditions without "where"; empty for every row
+    Params params;
+    QString key = "iid";
+    bool descending = false;
+
+    // The statements a QueryModel runs: the count, a page from an offset, and the page after a
+    // row whose key is bound as ":page_after".
+    QString countStatement() const;
+    QString pageStatement(int offset) const;
+    QString pageAfterStatement() const;
+};
+
+// A grid model over a PagedQuery: the row count comes from one SQL count, rows are read in pages
+// as the view shows them, and only the most recently used pages are kept, so a list of 200,000
+// members opens at once in bounded memory. A read that fails is reported through readFailed and
+// the rows show empty.
+class QueryModel : public RowsModel {
+    Q_OBJECT
+  public:
+    QueryModel(Database& db, QList<GridColumn> columns, bool rowNumbers = true, QObject* parent = nullptr);
+
+    // Counts the rows and shows the first page; a refusal carries the database's message.
+    Outcome<int> setQuery(const PagedQuery& query);
+    // Counts again and drops every page read so far, keeping the same statement.
+    Outcome<int> refresh();
+    const PagedQuery& query() const { return query_; }
+    // The position of the row with this key among the rows, or -1 when the statement has none.
+    int rowOfKey(const QVariant& key) const;
+
+    Row rowAt(int row) const override;
+    int rowCount(const QModelIndex& parent = {}) const override;
+
+    // How many pages are held in memory now (never more than kPagesKept).
+    int pagesHeld() const { return pages_.size(); }
+
+    static constexpr int kPageSize = 256;
+    static constexpr int kPagesKept = 8;
+
+  signals:
+    void readFailed(const QString& message) const;
+
+  private:
+    QString whereClause(const QString& extra = {}) const;
+    const QList<Row>* page(int index) const;
+
+    Database& db_;
+    PagedQuery query_;
+    int count_ = 0;
+    mutable QHash<int, QList<Row>> pages_;
+    mutable QList<int> recent_;            // page indexes, most recent last
+    mutable QHash<int, QVariant> lastKey_; // the key of each read page's last row
 };

@@ -4,45 +4,59 @@
 
 namespace {
 
-ColumnDef K(const char* n) { return {n, ColumnDef::Key, 0}; }
-ColumnDef T(const char* n, int w = 0) { return {n, ColumnDef::Text, w}; }
-ColumnDef R(const char* n) { return {n, ColumnDef::Real, 0}; }
-ColumnDef I(const char* n) { return {n, ColumnDef::Integer, 0}; }
-ColumnDef N(const char* n) { return {n, ColumnDef::Decimal, 0}; }
-ColumnDef D(const char* n) { return {n, ColumnDef::Date, 0}; }
-ColumnDef DT(const char* n) { return {n, ColumnDef::DateTime, 0}; }
+ColumnDef K(const char* n) {
+    return {n, ColumnDef::Key, 0};
+}
+ColumnDef T(const char* n, int w = 0) {
+    return {n, ColumnDef::Text, w};
+}
+ColumnDef R(const char* n) {
+    return {n, ColumnDef::Real, 0};
+}
+ColumnDef I(const char* n) {
+    return {n, ColumnDef::Integer, 0};
+}
+ColumnDef N(const char* n) {
+    return {n, ColumnDef::Decimal, 0};
+}
+ColumnDef D(const char* n) {
+    return {n, ColumnDef::Date, 0};
+}
+ColumnDef DT(const char* n) {
+    return {n, ColumnDef::DateTime, 0};
+}
 
 QList<ColumnDef> countItemColumns() {
-    return {K("iid"),      T("jylsh", 50), T("fykh", 50), T("fyxm", 100), T("fwmc", 100),
-            T("pyzjh"),    T("sslb", 50),  R("kycs"),     R("bcjf"),      D("jfrq")};
+    return {K("iid"),   T("jylsh", 50), T("fykh", 50), T("fyxm", 100), T("fwmc", 100),
+            T("pyzjh"), T("sslb", 50),  R("kycs"),     R("bcjf"),      D("jfrq")};
 }
 
 QList<ColumnDef> consumptionLineColumns() {
-    return {K("iid"),    T("pzhm", 50), T("fykh", 50), T("fyxm", 100), T("fydj", 50), T("yhfs", 100),
-            T("cphm"),   T("ppxh"),     T("sslb", 50), T("spbh", 100), T("spmc", 100), T("pyzjh"),
-            R("dj"),     R("zzl"),      R("zhdj"),     R("sl"),        R("hjje"),      R("xhcs"),
-            R("cbje"),   T("ygxm", 50), T("ygtcfs"),   R("ygtcbl"),    R("ygtcje"),    T("fkfs", 50),
-            T("czy", 50), D("drq"),     DT("sj"),      D("tsrq"),      T("sftsjl", 4), T("sfcl", 4)};
+    return {K("iid"),     T("pzhm", 50), T("fykh", 50), T("fyxm", 100), T("fydj", 50),  T("yhfs", 100),
+            T("cphm"),    T("ppxh"),     T("sslb", 50), T("spbh", 100), T("spmc", 100), T("pyzjh"),
+            R("dj"),      R("zzl"),      R("zhdj"),     R("sl"),        R("hjje"),      R("xhcs"),
+            R("cbje"),    T("ygxm", 50), T("ygtcfs"),   R("ygtcbl"),    R("ygtcje"),    T("fkfs", 50),
+            T("czy", 50), D("drq"),      DT("sj"),      D("tsrq"),      T("sftsjl", 4), T("sfcl", 4)};
 }
 
 QList<ColumnDef> exchangeLineColumns() {
-    return {K("iid"),   T("fykh", 50), T("fyxm", 100), T("spbh", 100), T("spmc", 100), R("dhsl"),
-            R("dhjf"),  R("xjf"),      D("drq"),       DT("sj"),       T("czy", 50)};
+    return {K("iid"),  T("fykh", 50), T("fyxm", 100), T("spbh", 100), T("spmc", 100), R("dhsl"),
+            R("dhjf"), R("xjf"),      D("drq"),       DT("sj"),       T("czy", 50)};
 }
 
 QList<TableDef> buildTables() {
     QList<TableDef> t;
     t << TableDef{"fy_khkhb",
-                  {K("iid"),     T("fykh", 50), T("fyxm", 100), T("pyzjh"),   T("fymm"),      T("fydj", 50),
-                   R("fyzk"),    T("yhfs", 100), T("yhfssm", 100), R("ckje"), R("kxhje"),     R("fyjf"),
-                   R("fyzjf"),   R("ljxhje"),   R("bcyjedh"),   R("ycs"),     D("yxrq"),      T("sfky", 4),
-                   T("Sfzzsj", 4), T("bzsm"),   T("cphm"),      T("csrq", 5), T("dwzy"),      T("lxdh"),
-                   T("email"),   T("ppxh"),     T("lxdz"),      T("qtxx"),    T("xslc"),      T("clys"),
-                   D("drq"),     DT("sj")}};
+                  {K("iid"),       T("fykh", 50),  T("fyxm", 100),   T("pyzjh"),   T("fymm"),  T("fydj", 50),
+                   R("fyzk"),      T("yhfs", 100), T("yhfssm", 100), R("ckje"),    R("kxhje"), R("fyjf"),
+                   R("fyzjf"),     R("ljxhje"),    R("bcyjedh"),     R("ycs"),     D("yxrq"),  T("sfky", 4),
+                   T("Sfzzsj", 4), T("bzsm"),      T("cphm"),        T("csrq", 5), T("dwzy"),  T("lxdh"),
+                   T("email"),     T("ppxh"),      T("lxdz"),        T("qtxx"),    T("xslc"),  T("clys"),
+                   D("drq"),       DT("sj")}};
     t << TableDef{"fy_gsb", {T("fykh", 50), T("fyxm", 100), T("gsbz", 4), D("gsrq")}};
     t << TableDef{"fy_hkb",
-                  {T("fykh", 50), T("xfykh", 50), T("fyxm", 100), R("yckje"), R("ykxhje"), R("yljxhje"), R("yfyjf"),
-                   D("hkrq")}};
+                  {T("fykh", 50), T("xfykh", 50), T("fyxm", 100), R("yckje"), R("ykxhje"), R("yljxhje"),
+                   R("yfyjf"), D("hkrq")}};
     t << TableDef{"fy_tkb", {T("fykh", 50), T("fyxm", 100), R("tkje"), D("tkrq"), T("czy", 50)}};
     t << TableDef{"fy_csxhxmb", countItemColumns(), true};
     t << TableDef{"fy_csxhxmb_bak", countItemColumns()};
@@ -50,14 +64,14 @@ QList<TableDef> buildTables() {
                   {K("iid"), T("fykh", 50), T("fyxm", 100), T("pyzjh"), T("sjmc", 100), D("dqrq"), T("bzsm"),
                    T("sfcl", 4)}};
     t << TableDef{"fy_tsb", {K("iid"), T("sjmc", 100)}};
-    t << TableDef{"fy_czb",
-                  {K("iid"),        T("jylsh", 50), T("fykh", 50), T("fyxm", 100), T("pyzjh", 40),
-                   T("yhfs", 100),  T("yhfssm", 100), T("fydj", 50), D("jfrq"),      R("ckje"),
-                   R("kxhje"),      T("czy", 50),   T("bzsm", 200), DT("jfsj"),     T("ckbz", 50),
-                   T("fkfs", 50),   R("yye"),       R("xye"),      T("cphm"),       T("ppxh")}};
+    t << TableDef{"fy_czb", {K("iid"),       T("jylsh", 50),   T("fykh", 50),  T("fyxm", 100), T("pyzjh", 40),
+                             T("yhfs", 100), T("yhfssm", 100), T("fydj", 50),  D("jfrq"),      R("ckje"),
+                             R("kxhje"),     T("czy", 50),     T("bzsm", 200), DT("jfsj"),     T("ckbz", 50),
+                             T("fkfs", 50),  R("yye"),         R("xye"),       T("cphm"),      T("ppxh")}};
     t << TableDef{"fy_sffsb",
-                  {K("iid"), T("jylsh", 50), T("fykh", 50), T("fyxm", 100), T("sffs", 50), R("sfje"), R("xsje"),
-                   R("czkxhje"), R("xykxhje"), R("djjxhje"), T("czy", 50), D("drq"), DT("sj"), T("bz", 50)}};
+                  {K("iid"), T("jylsh", 50), T("fykh", 50), T("fyxm", 100), T("sffs", 50), R("sfje"),
+                   R("xsje"), R("czkxhje"), R("xykxhje"), R("djjxhje"), T("czy", 50), D("drq"), DT("sj"),
+                   T("bz", 50)}};
     t << TableDef{"fy_xhhzb",
                   {K("iid"),  T("pzhm", 50), T("fykh", 50), T("fyxm", 100), T("fydj", 50), T("yhfs", 100),
                    T("cphm"), T("ppxh"),     R("ysje"),     R("ssje"),      T("fkfs", 50), R("xsje"),
@@ -66,37 +80,40 @@ QList<TableDef> buildTables() {
     t << TableDef{"fy_xhmxlsb", consumptionLineColumns(), true};
     t << TableDef{"fy_xhmxb", consumptionLineColumns()};
     t << TableDef{"fy_zdzjeb",
-                  {T("fykh", 50), T("fyxm", 100), T("fydj", 50), T("yhfs", 100), R("ljxhje"), R("zhje"), R("yxje"),
-                   D("drq")}};
+                  {T("fykh", 50), T("fyxm", 100), T("fydj", 50), T("yhfs", 100), R("ljxhje"), R("zhje"),
+                   R("yxje"), D("drq")}};
     t << TableDef{"fy_phb",
-                  {T("fykh", 50), T("fyxm", 100), T("cphm"), T("yhfs", 100), T("fydj", 50), R("zsl"), R("zxhcs"),
-                   R("zhjje")}};
+                  {T("fykh", 50), T("fyxm", 100), T("cphm"), T("yhfs", 100), T("fydj", 50), R("zsl"),
+                   R("zxhcs"), R("zhjje")}};
     t << TableDef{"fy_dhspszb", {K("iid"), T("spbh", 100), T("spmc", 100), T("pyzjh"), R("dhjf"), R("kcsl")}};
     t << TableDef{"fy_jfdhlsb", exchangeLineColumns(), true};
     t << TableDef{"fy_jfdhb", exchangeLineColumns()};
     t << TableDef{"fy_splbszb", {K("iid"), T("lbmc", 50)}};
     t << TableDef{"fy_spmcszb",
-                  {K("iid"),   T("sslb", 50),  T("spmc", 100), T("pyzjh"),     T("spdw", 6),  R("xsdj"),
-                   R("jhdj"),  R("spsl"),      R("zzdz"),      T("tcfs", 60),  R("tcl"),      R("tcje"),
-                   T("sfcyjf", 4), T("sfcykc", 10), T("bzsm", 200), T("spbh", 100)}};
+                  {K("iid"), T("sslb", 50), T("spmc", 100), T("pyzjh"), T("spdw", 6), R("xsdj"), R("jhdj"),
+                   R("spsl"), R("zzdz"), T("tcfs", 60), R("tcl"), R("tcje"), T("sfcyjf", 4), T("sfcykc", 10),
+                   T("bzsm", 200), T("spbh", 100)}};
     t << TableDef{"fy_jhb",
-                  {T("spbh", 100), T("spmc", 100), T("sslb", 50), T("pyzjh"), T("dw", 6), R("jhdj"), R("xsdj"),
-                   R("jhsl"), R("jhje"), D("jhrq"), T("czy", 50), T("bz", 200)}};
+                  {T("spbh", 100), T("spmc", 100), T("sslb", 50), T("pyzjh"), T("dw", 6), R("jhdj"),
+                   R("xsdj"), R("jhsl"), R("jhje"), D("jhrq"), T("czy", 50), T("bz", 200)}};
     t << TableDef{"fy_spxhhtsb", {K("iid"), T("spmc", 100), R("tsjg")}};
     t << TableDef{"fy_tcb", {T("tcmc", 100), T("fwxm", 100), R("kycs"), R("jfje")}};
     t << TableDef{"fy_zzszb", {K("iid"), T("jbmc", 50), R("fwzk"), R("cpzk"), R("jfstart"), R("jfend")}};
-    t << TableDef{"fy_yhfsszb",
-                  {K("iid"), T("yhmc", 100), T("yhzl", 50), R("ckyhl"), R("ljxhje"), R("zhje"), T("yhsm", 100)}};
+    t << TableDef{
+        "fy_yhfsszb",
+        {K("iid"), T("yhmc", 100), T("yhzl", 50), R("ckyhl"), R("ljxhje"), R("zhje"), T("yhsm", 100)}};
     t << TableDef{"fy_ygb", {K("iid"), T("ygxm", 50), T("pyzjh"), T("lxdh"), T("lxdz"), T("bzsm")}};
     // pd holds an Argon2id hash, so it has no width of its own.
-    t << TableDef{"userk", {T("dm", 7), T("loginuser", 10), T("pd"), T("grant1", 50), T("userid", 3), N("yfjejx")}};
+    t << TableDef{"userk",
+                  {T("dm", 7), T("loginuser", 10), T("pd"), T("grant1", 50), T("userid", 3), N("yfjejx")}};
     t << TableDef{"fcd", {T("ownerename", 20), T("ownercname", 50)}};
     t << TableDef{"scd", {T("ownerename", 20), T("funcename", 50), T("funccname", 50)}};
     t << TableDef{"yhqxb", {T("loginuser", 10), T("funcename", 50), T("funccname", 50)}};
-    t << TableDef{"yhczrz", {{"yhid", ColumnDef::Key, 0}, T("yhmc", 50), T("sbsj", 50), T("xbsj", 50), D("drq")}};
+    t << TableDef{"yhczrz",
+                  {{"yhid", ColumnDef::Key, 0}, T("yhmc", 50), T("sbsj", 50), T("xbsj", 50), D("drq")}};
     t << TableDef{"x_yyb",
-                  {K("iid"), T("djh", 50), T("khkh", 50), T("khmc", 100), T("tell"), T("addr"), DT("yysj"), D("drq"),
-                   T("jsbh", 50), T("jsxm", 50), T("czy", 50), T("sfjs", 4)}};
+                  {K("iid"), T("djh", 50), T("khkh", 50), T("khmc", 100), T("tell"), T("addr"), DT("yysj"),
+                   D("drq"), T("jsbh", 50), T("jsxm", 50), T("czy", 50), T("sfjs", 4)}};
     t << TableDef{"fy_qtcsb",
                   {I("dleft"), I("dyfs"), T("strgsmc"), T("strgsdz"), T("strgsdh"), T("strqtxx"), R("dyetx"),
                    R("dxhjezjf"), T("strkz", 4)}};
@@ -174,7 +191,8 @@ QString columnType(const ColumnDef& c, const Dialect& d) {
 
 QStringList TableDef::columnNames() const {
     QStringList out;
-    for (const auto& c : columns) out << c.name;
+    for (const auto& c : columns)
+        out << c.name;
     return out;
 }
 
@@ -191,15 +209,24 @@ const TableDef* table(const QString& name) {
     return nullptr;
 }
 
+int columnWidth(const QString& tableName, const QString& column) {
+    if (const TableDef* t = table(tableName))
+        for (const auto& c : t->columns)
+            if (c.name == column) return c.kind == ColumnDef::Text ? c.width : 0;
+    return 0;
+}
+
 QString createStatement(const TableDef& table, const Dialect& dialect) {
     QStringList cols;
-    for (const auto& c : table.columns) cols << c.name + " " + columnType(c, dialect);
+    for (const auto& c : table.columns)
+        cols << c.name + " " + columnType(c, dialect);
     const QString head = table.scratch ? dialect.createTemporaryTable() : QStringLiteral("CREATE TABLE");
     return QString("%1 IF NOT EXISTS %2 (%3)").arg(head, table.name, cols.join(", "));
 }
 
 int version(Database& db) {
-    db.exec("CREATE TABLE IF NOT EXISTS schema_version (version INTEGER NOT NULL)");
+    // Only reads: a start while another program writes must not wait for the write lock.
+    if (!db.handle().tables().contains("schema_version")) return 0;
     const QVariant v = db.scalar("select max(version) from schema_version");
     return v.isNull() ? 0 : v.toInt();
 }
@@ -216,16 +243,37 @@ void createBase(Database& db) {
     }
 }
 
+// Case-insensitive prefix indexes for the member look-ups ("like" matches letters of either
+// case, so only an index that folds case serves it).
+void memberLookupIndexes(Database& db) {
+    const bool sqlite = db.dialect().kind() == Dialect::Sqlite;
+    const char* const columns[] = {"fykh", "pyzjh", "lxdh", "cphm", "fyxm"};
+    for (const char* column : columns) {
+        db.exec(QString("CREATE INDEX IF NOT EXISTS ix_khkhb_%1_ci ON fy_khkhb (%1 %2)")
+                    .arg(column, sqlite ? "COLLATE NOCASE" : "text_pattern_ops"));
+    }
+    db.exec("CREATE INDEX IF NOT EXISTS ix_spmcszb_spmc_ci ON fy_spmcszb (spmc " +
+            QString(sqlite ? "COLLATE NOCASE" : "text_pattern_ops") + ")");
+    db.exec("CREATE INDEX IF NOT EXISTS ix_spmcszb_pyzjh_ci ON fy_spmcszb (pyzjh " +
+            QString(sqlite ? "COLLATE NOCASE" : "text_pattern_ops") + ")");
+    db.exec("CREATE INDEX IF NOT EXISTS ix_spmcszb_spbh_ci ON fy_spmcszb (spbh " +
+            QString(sqlite ? "COLLATE NOCASE" : "text_pattern_ops") + ")");
+}
+
 // Step n brings the database from version n-1 to n. Steps are re-runnable.
 using Step = void (*)(Database&);
-const Step kSteps[] = {createBase};
+const Step kSteps[] = {createBase, memberLookupIndexes};
 
 } // namespace
 
 void migrate(Database& db) {
-    Transaction tx(db);
-    int current = version(db);
     const int target = static_cast<int>(std::size(kSteps));
+    static_assert(std::size(kSteps) == kCurrentVersion);
+    // The write lock is taken only when a step is due.
+    if (version(db) >= target) return;
+    Transaction tx(db);
+    db.exec("CREATE TABLE IF NOT EXISTS schema_version (version INTEGER NOT NULL)");
+    int current = version(db);
     while (current < target) {
         kSteps[current](db);
         ++current;

@@ -24,9 +24,12 @@ struct TableDef {
 
 namespace schema {
 
-constexpr int kCurrentVersion = 1;
+constexpr int kCurrentVersion = 2;
 
 const QList<TableDef>& tables();
+// The width in characters of a text column, or 0 when it has none (or is unknown). Entry fields
+// stop at it and operations refuse what is longer.
+int columnWidth(const QString& table, const QString& column);
 const TableDef* table(const QString& name);
 QString createStatement(const TableDef& table, const Dialect& dialect);
 

@@ -63,7 +63,9 @@ bool Database::open(const Options& options, QString* error) {
         if (dialect_.kind() == Dialect::Sqlite) {
             // A rollback journal with full syncs: a confirmed payment survives a power cut, and the
             // database stays one file that a plain copy backs up.
-            exec("PRAGMA journal_mode = DELETE");
+            // Changing the journal mode needs the write lock, so it is set only when it differs.
+            if (scalar("PRAGMA journal_mode").toString().compare("delete", Qt::CaseInsensitive) != 0)
+                exec("PRAGMA journal_mode = DELETE");
             exec("PRAGMA synchronous = FULL");
         }
     } catch (const DbError& e) {

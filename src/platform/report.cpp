@@ -366,7 +366,7 @@ ReportLayout layoutReport(const ReportDocument& document) {
     ReportLayout out;
     out.paperMm = document.paperSizeMm();
     const QMarginsF m = document.marginsMm;
-    const double left = m.left() + std::max(0.0, document.leftOffsetMm);
+    const double left = document.leftMarginMm ? std::max(0.0, *document.leftMarginMm) : m.left();
     out.printableMm = QRectF(left, m.top(), std::max(0.0, out.paperMm.width() - left - m.right()),
                              std::max(0.0, out.paperMm.height() - m.top() - m.bottom()));
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include <QImage>
 #include <QList>
 #include <QMarginsF>
@@ -15,8 +17,8 @@ class QPainter;
 // laid out into pages and painted on a preview, a printer, a PDF file or an image.
 //
 // Every length is in millimetres. Page coordinates are measured from the top-left corner of the
-// paper. The printable area is the paper less the margins, with the left margin widened by
-// leftOffsetMm: a left offset of N moves the whole printout N mm to the right.
+// paper. The printable area is the paper less the margins; leftMarginMm, when given, is the left
+// margin itself (the shop's print-margin setting), in place of marginsMm's left.
 
 enum class ReportAlign { Left, Center, Right };
 
@@ -73,7 +75,7 @@ struct ReportDocument {
     QPageSize pageSize{QPageSize::A4};
     QPageLayout::Orientation orientation = QPageLayout::Portrait;
     QMarginsF marginsMm{10, 10, 10, 10};
-    double leftOffsetMm = 0;  // extra left margin; the user's print-margin setting goes here
+    std::optional<double> leftMarginMm;  // the left margin itself; the shop's print-margin setting goes here
     int copies = 1;           // printer copies; the preview and a PDF show one copy
     QString fontFamily;       // empty: reportFontFamily()
 

@@ -3,6 +3,7 @@
 #include "core/money.h"
 #include "issue_support.h"
 #include "platform/password_hash.h"
+#include <limits>
 
 #include <gtest/gtest.h>
 
@@ -70,7 +71,8 @@ TEST(CardIssue, WorkedExampleWritesPaymentCountItemsDepositCardAndLossRecord) {
     EXPECT_TRUE(card["yxrq"].isNull());
     EXPECT_EQ(dbDate(card["drq"]), QDate(2024, 3, 5));
     EXPECT_EQ(card["csrq"].toString(), "05-20");
-    EXPECT_TRUE(verifyPassword(card["fymm"].toString(), ""));
+    // No password stores none: the counter asks nothing and checks no hash.
+    EXPECT_EQ(card["fymm"].toString(), "");
 
     const Row loss = onlyRow(w, "select * from fy_gsb where fykh='9001'");
     EXPECT_EQ(loss["gsbz"].toString(), "否");
@@ -160,10 +162,39 @@ INSTANTIATE_TEST_SUITE_P(
                  "办卡充值1500元包括次数充值500元"},
         ModeCase{"alipay", pay(PaymentMode::WechatAlipay, "1500", "支付宝"), "支付宝", 1500, 0, 0, 0,
                  "办卡充值1500元包括次数充值500元"},
-        // "储值卡付款" is ignored: the card does not exist yet.
-        ModeCase{"combined", combined(500, 300, 600, 400), "联合结帐", 500, 0, 600, 400,
+        ModeCase{"combined", combined(500, 0, 600, 400), "联合结帐", 500, 0, 600, 400,
                  "办卡充值1500元消费收费500元"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A payment that cannot be settled is refused before anything is written, whatever window built it.
+TEST(CardIssue, UnsoundPaymentsAreRefusedAndWriteNothing) {
+    struct Case {
+        const char* name;
+        Payment payment;
+        const char* message;
+    };
+    Payment negative = cashPayment(-500);
+    Payment notFinite = cashPayment(1500);
+    notFinite.due = std::numeric_limits<double>::quiet_NaN();
+    Payment tooFine = cashPayment(1500);
+    tooFine.due = 1500.005;
+    Payment noMethod = pay(PaymentMode::WechatAlipay, "1500", "");
+    for (const Case& c :
+         {Case{"negative", negative, "金额不能为负数！"}, Case{"nan", notFinite, "金额不是有效的金额！"},
+          Case{"fraction_of_a_cent", tooFine, "金额不是有效的金额！"},
+          // The card does not exist yet, so nothing can come from its stored value.
+          Case{"stored_part", combined(500, 300, 600, 100), "办卡不能使用储值卡付款！"},
+          Case{"parts_short", combined(500, 0, 600, 300), "联合结帐各项付款之和必须等于应收金额！"},
+          Case{"negative_part", combined(1600, 0, 0, -100), "金额不能为负数！"},
+          Case{"no_method", noMethod, "支付方式不能为空！"}}) {
+        TestWorld w(true);
+        const int before = w.count("fy_sffsb") + w.count("fy_czb") + w.count("fy_khkhb");
+        const auto issued = issueCard(w.services, newMember(), c.payment);
+        ASSERT_FALSE(issued.ok()) << c.name;
+        EXPECT_EQ(issued.message(), QString::fromUtf8(c.message)) << c.name;
+        EXPECT_EQ(w.count("fy_sffsb") + w.count("fy_czb") + w.count("fy_khkhb"), before) << c.name;
+    }
+}
 
 TEST(CardIssue, CombinedRemarkWithoutCountItemsHasNoCountPart) {
     TestWorld w(true);
@@ -242,11 +273,29 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"unknown_level", [](MemberFields& f) { f.fydj = "银卡"; }, "会员等级不能为空！", "fydj"},
         RefusalCase{"existing_card", [](MemberFields& f) { f.fykh = "8001"; }, "存在相同会员卡号不能保存！",
                     "fykh"},
-        RefusalCase{"bad_deposit", [](MemberFields& f) { f.ckje = "1.2.3"; }, "储值金额不是有效的数字：1.2.3",
+        RefusalCase{"bad_deposit", [](MemberFields& f) { f.ckje = "1.2.3"; }, "储值金额不是有效的金额：1.2.3",
                     "ckje"},
         RefusalCase{"bad_spendable", [](MemberFields& f) { f.kxhje = "12..0"; },
-                    "可消费金额不是有效的数字：12..0", "kxhje"},
+                    "可消费金额不是有效的金额：12..0", "kxhje"},
         RefusalCase{"bad_points", [](MemberFields& f) { f.fyjf = "."; }, "会员积分不是有效的数字：.", "fyjf"},
+        RefusalCase{"negative_deposit", [](MemberFields& f) { f.ckje = "-500"; },
+                    "储值金额不是有效的金额：-500", "ckje"},
+        RefusalCase{"negative_spendable", [](MemberFields& f) { f.kxhje = "-500"; },
+                    "可消费金额不是有效的金额：-500", "kxhje"},
+        RefusalCase{"exponent", [](MemberFields& f) { f.kxhje = "1e-9"; }, "可消费金额不是有效的金额：1e-9",
+                    "kxhje"},
+        RefusalCase{"three_decimals", [](MemberFields& f) { f.ckje = "0.005"; },
+                    "储值金额不是有效的金额：0.005", "ckje"},
+        RefusalCase{"infinite", [](MemberFields& f) { f.ckje = "inf"; }, "储值金额不是有效的金额：inf",
+                    "ckje"},
+        RefusalCase{"blank_card_number", [](MemberFields& f) { f.fykh = "   "; }, "会员卡号不能为空！",
+                    "fykh"},
+        RefusalCase{"card_number_too_long", [](MemberFields& f) { f.fykh = QString(51, '1'); },
+                    "会员卡号不能超过50个字符！", "fykh"},
+        RefusalCase{"existing_card_with_spaces", [](MemberFields& f) { f.fykh = " 8001 "; },
+                    "存在相同会员卡号不能保存！", "fykh"},
+        RefusalCase{"not_a_birthday", [](MemberFields& f) { f.csrq = "02-30"; },
+                    "生日格式不对，格式如下：月-日 03-20", "csrq"},
         RefusalCase{"validity_ticked_without_date", [](MemberFields& f) { f.hasValidity = true; },
                     "有效日期不是有效的日期：", "yxrq"},
         RefusalCase{"bad_validity",
@@ -266,18 +315,28 @@ TEST(CardIssue, TwoEmptyPasswordsAndEmptyPointsPass) {
     EXPECT_TRUE(checkCardIssue(w.services, f).ok());
 }
 
-TEST(CardIssue, FailureOfTheLossRecordUndoesPaymentDepositCountItemsAndCard) {
+TEST(CardIssue, AFreedNumberWithALeftoverLossRecordIsIssuedAgain) {
     TestWorld w(true);
-    addPending(w, "9001", "面部护理", "10", "500");
-    // A loss record left behind under the new number makes the last insert fail.
-    w.db.exec("insert into fy_gsb(fykh,fyxm,gsbz) values('9001','旧','否')");
-    const int before = issueRows(w);
-    const auto issued = issueCard(w.services, newMember(), cashPayment(1500));
-    ASSERT_FALSE(issued.ok());
-    EXPECT_TRUE(issued.message().startsWith("会员卡没有保存"));
-    EXPECT_EQ(issueRows(w), before);
-    // The pending items stay, so the operator can save again once the cause is cleared.
-    EXPECT_EQ(w.count("fy_csxhxmb"), 1);
+    w.db.exec("insert into fy_gsb(fykh,fyxm,gsbz) values('9001','旧','是')");
+    const auto issued = issueCard(w.services, newMember(), cashPayment(1000));
+    ASSERT_TRUE(issued.ok()) << issued.message().toStdString();
+    EXPECT_EQ(w.count("fy_gsb", "fykh='9001'"), 1);
+    EXPECT_EQ(w.scalar("select gsbz from fy_gsb where fykh='9001'").toString(), "否");
+}
+
+TEST(CardIssue, TypedValuesAreStoredTrimmedAndNormalized) {
+    TestWorld w(true);
+    MemberFields f = newMember();
+    f.fykh = "  9001 ";
+    f.csrq = "3-9";
+    f.drq = "2024-3-5";
+    f.hasValidity = true;
+    f.yxrq = "2025-1-31";
+    ASSERT_TRUE(issueCard(w.services, f, cashPayment(1000)).ok());
+    const Row card = onlyRow(w, "select * from fy_khkhb where fykh='9001'");
+    EXPECT_EQ(card["csrq"].toString(), "03-09");
+    EXPECT_EQ(dbDate(card["drq"]), QDate(2024, 3, 5));
+    EXPECT_EQ(dbDate(card["yxrq"]), QDate(2025, 1, 31));
 }
 
 TEST(CardIssue, FailureRaisedByTheDatabaseMidwayWritesNothing) {
@@ -316,9 +375,18 @@ TEST(DepositBonus, SpendableIsDepositTimesTheSchemesRatio) {
     EXPECT_EQ(spendableForDeposit(w.db, "送一成", "1.2.3"), std::nullopt);
 }
 
-TEST(MemberFieldRules, BirthdayMustBeFiveCharactersWhenGiven) {
-    for (const auto& [text, ok] : std::vector<std::pair<QString, bool>>{
-             {"", true}, {"03-09", true}, {"3-9", false}, {"03-9", false}, {"003-09", false}})
+TEST(MemberFieldRules, BirthdayMustBeARealMonthAndDayWhenGiven) {
+    for (const auto& [text, ok] : std::vector<std::pair<QString, bool>>{{"", true},
+                                                                        {"03-09", true},
+                                                                        {"3-9", true},
+                                                                        {"02-29", true},
+                                                                        {"12-31", true},
+                                                                        {"02-30", false},
+                                                                        {"13-01", false},
+                                                                        {"00-10", false},
+                                                                        {"04-31", false},
+                                                                        {"003-09", false},
+                                                                        {"0309", false}})
         EXPECT_EQ(birthdayFormatOk(text), ok) << text.toStdString();
 }
 

@@ -1,3 +1,4 @@
+#include "cards/card_list_ops.h"
 #include "cards/card_voucher.h"
 #include "cards/count_item_ops.h"
 #include "cards/member_edit_ops.h"
@@ -126,7 +127,8 @@ TEST(CardVoucher, PageCarriesTheAmountsInCapitalsAndTheShopHeading) {
     const ReportDocument doc = cardVoucher(w.session, {"9001", "李四", "2024-03-05", 1000, 1200, 500});
     EXPECT_EQ(doc.pageSize.id(), QPageSize::B5);
     EXPECT_EQ(doc.orientation, QPageLayout::Portrait);
-    EXPECT_DOUBLE_EQ(doc.leftOffsetMm, 7);
+    ASSERT_TRUE(doc.leftMarginMm.has_value());
+    EXPECT_DOUBLE_EQ(*doc.leftMarginMm, 7);
     const ReportLayout layout = layoutReport(doc);
     ASSERT_EQ(layout.pageCount(), 1);
     const QStringList texts = layout.pageTexts(0);
@@ -203,6 +205,15 @@ TEST(MemberEdit, PasswordChangesOnlyWhenBothFieldsAgree) {
     f.confirmation = "4321";
     ASSERT_TRUE(updateMember(w.services, f).ok());
     EXPECT_TRUE(verifyPassword(w.scalar("select fymm from fy_khkhb where fykh='8002'").toString(), "4321"));
+
+    // Clearing is a deliberate choice: empty fields alone never drop the password.
+    f.password = f.confirmation = "";
+    ASSERT_TRUE(updateMember(w.services, f).ok());
+    EXPECT_TRUE(verifyPassword(w.scalar("select fymm from fy_khkhb where fykh='8002'").toString(), "4321"));
+    f.clearPassword = true;
+    ASSERT_TRUE(updateMember(w.services, f).ok());
+    EXPECT_EQ(w.scalar("select fymm from fy_khkhb where fykh='8002'").toString(), "");
+    EXPECT_FALSE(memberNeedsPassword(w.db, "8002").value());
 }
 
 TEST(MemberEdit, RefusalsWriteNothing) {
@@ -218,11 +229,14 @@ TEST(MemberEdit, RefusalsWriteNothing) {
     badDate.yxrq = "2025-13-01";
     MemberFields gone = f;
     gone.fykh = "7777";
+    MemberFields badBirthday = f;
+    badBirthday.csrq = "02-30";
     for (const auto& [fields, message] :
          std::vector<std::pair<MemberFields, QString>>{{noLevel, "会员等级不能为空！"},
                                                        {unknownLevel, "会员等级不能为空！"},
                                                        {badDate, "有效日期不是有效的日期：2025-13-01"},
-                                                       {gone, "没有找到此会员卡号！"}})
+                                                       {gone, "没有找到此会员卡号！"},
+                                                       {badBirthday, "生日格式不对，格式如下：月-日 03-20"}})
         EXPECT_EQ(updateMember(w.services, fields).message(), message);
     EXPECT_EQ(w.scalar("select fyxm from fy_khkhb where fykh='8001'").toString(), "张三");
     EXPECT_FALSE(loadMemberFields(w.db, "7777").ok());

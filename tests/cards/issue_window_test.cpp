@@ -320,7 +320,7 @@ TEST(CardIssueWindow, FieldRules) {
     form->scheme()->setEditText("");
     EXPECT_TRUE(form->schemeNoteLabel()->text().isEmpty());
 
-    form->birthday()->setText("3-9");
+    form->birthday()->setText("02-30");
     form->checkBirthday();
     EXPECT_TRUE(form->birthday()->text().isEmpty());
     EXPECT_EQ(w.prompt.last(), "生日格式不对，格式如下：月-日 03-20");
@@ -359,9 +359,9 @@ TEST(CardIssueWindow, OnlyTheOperatorLeavingAFieldRunsItsRule) {
     leave(form->deposit(), Qt::MouseFocusReason);
     EXPECT_EQ(form->spendable()->text(), "1200");
 
-    form->birthday()->setText("3-9");
+    form->birthday()->setText("02-30");
     leave(form->birthday(), Qt::ActiveWindowFocusReason);
-    EXPECT_EQ(form->birthday()->text(), "3-9");
+    EXPECT_EQ(form->birthday()->text(), "02-30");
     EXPECT_TRUE(w.prompt.shown.isEmpty());
     leave(form->birthday(), Qt::TabFocusReason);
     EXPECT_TRUE(form->birthday()->text().isEmpty());

@@ -80,10 +80,8 @@ TEST_F(PasswordPromptFixture, ConfirmForAsksOnlyForCardsWithAPassword) {
 
 TEST(MemberPicker, ReturnsTheChosenCard) {
     TestWorld w(true);
-    const auto found = findMembers(w.db, "138");
-    ASSERT_TRUE(found.ok());
-
-    TFormdcxhfy picker(w.services, found.value());
+    const PagedQuery found = memberLookup("138");
+    TFormdcxhfy picker(w.services, found);
     EXPECT_EQ(picker.windowTitle(), "会员卡信息");
     QStringList headers;
     for (int c = 0; c < picker.model()->columnCount(); ++c)
@@ -110,14 +108,14 @@ TEST(MemberPicker, ReturnsTheChosenCard) {
         shown->setCurrentRow(2);
         shown->confirm();
     });
-    const auto chosen = TFormdcxhfy::choose(w.services, found.value());
+    const auto chosen = TFormdcxhfy::choose(w.services, found);
     ASSERT_TRUE(chosen.has_value());
     EXPECT_EQ(chosen->value("fykh").toString(), "8003");
 }
 
 TEST(MemberPicker, PickTakesASingleCardAndAsksAmongSeveral) {
     TestWorld w(true);
-    const auto none = TFormdcxhfy::pick(w.services, findMembers(w.db, "nobody").value());
+    const auto none = TFormdcxhfy::pick(w.services, memberLookup("nobody"));
     EXPECT_EQ(none.kind, TFormdcxhfy::Choice::NotFound);
     EXPECT_EQ(w.prompt.last(), "没有您需要查询的数据！");
 
@@ -129,17 +127,17 @@ TEST(MemberPicker, PickTakesASingleCardAndAsksAmongSeveral) {
         picker->confirm();
         return picker->result();
     };
-    const auto one = TFormdcxhfy::pick(w.services, findMembers(w.db, "zs").value(), nullptr, countShown);
+    const auto one = TFormdcxhfy::pick(w.services, memberLookup("zs"), nullptr, countShown);
     EXPECT_EQ(one.kind, TFormdcxhfy::Choice::Chosen);
     EXPECT_EQ(one.card.value("fykh").toString(), "8001");
     EXPECT_EQ(shown, 0);
 
-    const auto several = TFormdcxhfy::pick(w.services, findMembers(w.db, "8").value(), nullptr, countShown);
+    const auto several = TFormdcxhfy::pick(w.services, memberLookup("8"), nullptr, countShown);
     EXPECT_EQ(several.kind, TFormdcxhfy::Choice::Chosen);
     EXPECT_EQ(several.card.value("fykh").toString(), "8003");
     EXPECT_EQ(shown, 1);
 
-    const auto cancelled = TFormdcxhfy::pick(w.services, findMembers(w.db, "8").value(), nullptr,
+    const auto cancelled = TFormdcxhfy::pick(w.services, memberLookup("8"), nullptr,
                                              [](QDialog*) { return int(QDialog::Rejected); });
     EXPECT_EQ(cancelled.kind, TFormdcxhfy::Choice::Cancelled);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/rows_model.h"
 #include "platform/database.h"
 #include "platform/password_hash.h"
 #include "platform/sms_device.h"
@@ -12,8 +13,8 @@
 struct TestCard {
     TestCard(QString fykh, QString fyxm, QVariant csrq = {}, QVariant lxdh = {}, double fyjf = 0,
              QVariant fymm = hashPassword(QString()), QVariant cphm = {}, QString pyzjh = {})
-        : fykh(std::move(fykh)), fyxm(std::move(fyxm)), csrq(std::move(csrq)), lxdh(std::move(lxdh)), fyjf(fyjf),
-          fymm(std::move(fymm)), cphm(std::move(cphm)), pyzjh(std::move(pyzjh)) {}
+        : fykh(std::move(fykh)), fyxm(std::move(fyxm)), csrq(std::move(csrq)), lxdh(std::move(lxdh)),
+          fyjf(fyjf), fymm(std::move(fymm)), cphm(std::move(cphm)), pyzjh(std::move(pyzjh)) {}
     QString fykh;
     QString fyxm;
     QVariant csrq;
@@ -39,8 +40,25 @@ inline void insertCard(Database& db, const TestCard& c) {
 
 inline QStringList cardNumbers(const QList<Row>& rows) {
     QStringList out;
-    for (const Row& r : rows) out << r.value("fykh").toString();
+    for (const Row& r : rows)
+        out << r.value("fykh").toString();
     return out;
+}
+
+// The card numbers a paged model shows, read row by row as a view would.
+inline QStringList cardNumbers(const RowsModel& model) {
+    QStringList out;
+    for (int r = 0; r < model.rowCount(); ++r)
+        out << model.rowAt(r).value("fykh").toString();
+    return out;
+}
+
+// Every card number a list statement yields, through the model a grid would use.
+inline QStringList cardNumbers(Database& db, const PagedQuery& query) {
+    QueryModel model(db, {});
+    const auto counted = model.setQuery(query);
+    if (!counted) return {"<" + counted.message() + ">"};
+    return cardNumbers(model);
 }
 
 // A modem that is always there: accepts every phone but those listed in `refused`.

@@ -3,6 +3,7 @@
 #include "manage_fixture.h"
 #include "support/test_world.h"
 
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 namespace {
@@ -30,28 +31,27 @@ class CardSearchTest : public CardListFixture, public ::testing::WithParamInterf
 
 TEST_P(CardSearchTest, MatchesNumberOrNamePrefixAndExactBirthday) {
     const auto& c = GetParam();
-    const auto rows = searchCards(w.db, {c.text, c.birthday});
-    ASSERT_TRUE(rows.ok()) << rows.message().toStdString();
-    EXPECT_EQ(cardNumbers(rows.value()), c.expected);
+    EXPECT_EQ(cardNumbers(w.db, searchCards({c.text, c.birthday})), c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, CardSearchTest,
-    ::testing::Values(
-        SearchCase{"EmptyListsEveryCardInIssueOrder", "", "",
-                   {"0000", "8001", "8002", "8003", "1301", "9001", "1302", "9130"}},
-        SearchCase{"NumberOrNameBeginningWith13", "13", "", {"1301", "9001", "1302"}},
-        SearchCase{"BirthdayKeepsOnlyThatDay", "13", "03-09", {"1301", "9001"}},
-        SearchCase{"BirthdayIsExactText", "13", "3-9", {}},
-        SearchCase{"NameIsPrefixNotContains", "三", "", {}},
-        SearchCase{"NamePrefix", "张", "", {"8001"}},
-        SearchCase{"QuoteInTextIsData", "8001' or '1'='1", "", {}}),
+    ::testing::Values(SearchCase{"EmptyListsEveryCardInIssueOrder",
+                                 "",
+                                 "",
+                                 {"0000", "8001", "8002", "8003", "1301", "9001", "1302", "9130"}},
+                      SearchCase{"NumberOrNameBeginningWith13", "13", "", {"1301", "9001", "1302"}},
+                      SearchCase{"BirthdayKeepsOnlyThatDay", "13", "03-09", {"1301", "9001"}},
+                      SearchCase{"BirthdayAsTypedWithoutLeadingZeros", "13", "3-9", {"1301", "9001"}},
+                      SearchCase{"TypedPercentAndUnderscoreMatchThemselves", "%", "", {}},
+                      SearchCase{"UnderscoreIsNoWildcard", "_3", "", {}},
+                      SearchCase{"NameIsPrefixNotContains", "三", "", {}},
+                      SearchCase{"NamePrefix", "张", "", {"8001"}},
+                      SearchCase{"QuoteInTextIsData", "8001' or '1'='1", "", {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CardListFixture, EnterSearchIgnoresBirthday) {
-    const auto rows = quickSearchCards(w.db, "13");
-    ASSERT_TRUE(rows.ok());
-    EXPECT_EQ(cardNumbers(rows.value()), QStringList({"1301", "9001", "1302"}));
+    EXPECT_EQ(cardNumbers(w.db, quickSearchCards("13")), QStringList({"1301", "9001", "1302"}));
 }
 
 struct ExportFixture : ::testing::Test {
@@ -65,9 +65,7 @@ struct ExportFixture : ::testing::Test {
         insertCard(w.db, {"A5", "戊", "13-05", {}, 99.5});
     }
     QStringList exported(MemberExport kind, double threshold = 0) {
-        const auto rows = memberExportRows(w.db, w.clock, kind, threshold);
-        EXPECT_TRUE(rows.ok()) << rows.message().toStdString();
-        return rows.ok() ? cardNumbers(rows.value()) : QStringList();
+        return cardNumbers(w.db, memberExport(w.clock, kind, threshold));
     }
 };
 
@@ -115,16 +113,17 @@ TEST_F(CardListFixture, CounterLookUpSearchesNumberPinyinContactAndMobile) {
         MemberLookup lookup;
         QStringList expected;
     };
-    for (const Case& c : {Case{"zs", MemberLookup::Counter, {"8001"}},
-                          Case{"1380000000", MemberLookup::Counter, {"8001", "8002", "8003"}},
-                          Case{"020888", MemberLookup::Counter, {"7001"}},
-                          Case{"155", MemberLookup::Counter, {"7001"}},
-                          Case{"155", MemberLookup::Appointment, {}},
-                          Case{"zj", MemberLookup::Appointment, {"7001"}},
-                          Case{"张", MemberLookup::Counter, {}}}) {
-        const auto rows = findMembers(w.db, c.text, c.lookup);
-        ASSERT_TRUE(rows.ok());
-        EXPECT_EQ(cardNumbers(rows.value()), c.expected) << c.text.toStdString();
+    for (const Case& c :
+         {Case{"zs", MemberLookup::Counter, {"8001"}},
+          Case{"1380000000", MemberLookup::Counter, {"8001", "8002", "8003"}},
+          Case{"020888", MemberLookup::Counter, {"7001"}}, Case{"155", MemberLookup::Counter, {"7001"}},
+          Case{"155", MemberLookup::Appointment, {}}, Case{"zj", MemberLookup::Appointment, {"7001"}},
+          Case{"张", MemberLookup::Counter, {}}}) {
+        EXPECT_EQ(cardNumbers(w.db, memberLookup(c.text, c.lookup)), c.expected) << c.text.toStdString();
+        const auto found = findMembers(w.db, c.text, c.lookup);
+        ASSERT_TRUE(found.ok());
+        EXPECT_EQ(found->count, std::min<int>(c.expected.size(), 2));
+        EXPECT_EQ(found->single.has_value(), c.expected.size() == 1);
     }
     const auto one = cardByNumber(w.db, "8002");
     ASSERT_TRUE(one.ok() && one.value().has_value());
@@ -179,6 +178,38 @@ TEST_F(PasswordFixture, CardChosenInTheListNeedsNoPasswordAnotherCardDoes) {
     EXPECT_FALSE(none.isVerified(""));
     EXPECT_FALSE(none.accepts(w.db, "P1", "").value());
     EXPECT_EQ(memberNameWithPassword(w.db, "P1", "1234").value(), std::optional<QString>("有密码"));
+}
+
+} // namespace
+
+namespace {
+
+// Every step of the plan, as SQLite explains it.
+QStringList planOf(TestWorld& w, const QString& sql, Params params) {
+    if (sql.contains(":page_after")) params.insert(":page_after", 1);
+    QStringList steps;
+    for (const Row& r : w.db.rows("explain query plan " + sql, params)) steps << r.value("detail").toString();
+    return steps;
+}
+
+TEST(CardLookUps, EveryLookUpStatementUsesAnIndexNeverAFullScan) {
+    TestWorld w(true);
+    const QList<std::pair<const char*, PagedQuery>> lookups{
+        {"counter", memberLookup("13")},
+        {"appointment", memberLookup("13", MemberLookup::Appointment)},
+        {"card list enter", quickSearchCards("13")},
+        {"card list search with birthday", searchCards({"13", "03-09"})},
+        {"card list search", searchCards({"zs", ""})},
+    };
+    for (const auto& [name, q] : lookups) {
+        for (const QString& sql : {q.countStatement(), q.pageStatement(0), q.pageAfterStatement()}) {
+            const QStringList plan = planOf(w, sql, q.params);
+            EXPECT_FALSE(plan.filter(QRegularExpression("^SCAN ")).size() > 0)
+                << name << ": " << sql.toStdString() << "\n" << plan.join("\n").toStdString();
+        }
+    }
+    const QStringList byNumber = planOf(w, "select * from fy_khkhb where fykh= :fykh ", {{":fykh", "8001"}});
+    EXPECT_TRUE(byNumber.filter(QRegularExpression("^SCAN ")).isEmpty()) << byNumber.join("\n").toStdString();
 }
 
 } // namespace

@@ -41,10 +41,10 @@ TEST_F(SmsFixture, BatchGoesThroughTheFirstNRowsPhonelessOnesIncluded) {
         QStringList failedCards;
         int processed;
     };
-    for (const Case& c : {Case{2, {"13900000001"}, {}, 2},
-                          Case{3, {"13900000001", "13900000003"}, {}, 3},
-                          Case{kSmsSendAll, {"13900000001", "13900000003", "13900000005"}, {"K4;丁;13900000004"}, 5},
-                          Case{0, {}, {}, 0}}) {
+    for (const Case& c :
+         {Case{2, {"13900000001"}, {}, 2}, Case{3, {"13900000001", "13900000003"}, {}, 3},
+          Case{kSmsSendAll, {"13900000001", "13900000003", "13900000005"}, {"K4;丁;13900000004"}, 5},
+          Case{0, {}, {}, 0}}) {
         device.sent.clear();
         device.texts.clear();
         QList<int> progress;
@@ -56,10 +56,12 @@ TEST_F(SmsFixture, BatchGoesThroughTheFirstNRowsPhonelessOnesIncluded) {
         EXPECT_EQ(report->failures, QStringList{"以下客户短息没有发送成功："} + c.failedCards);
         EXPECT_EQ(report->failed(), !c.failedCards.isEmpty());
         QList<int> expectedProgress;
-        for (int i = 1; i <= c.processed; ++i) expectedProgress << i;
+        for (int i = 1; i <= c.processed; ++i)
+            expectedProgress << i;
         EXPECT_EQ(progress, expectedProgress);
         // The refused phone was tried too: the device saw it, the report lists it as failed.
-        for (const QString& text : device.texts) EXPECT_EQ(text, "周末优惠【店】");
+        for (const QString& text : device.texts)
+            EXPECT_EQ(text, "周末优惠【店】");
     }
 }
 
@@ -78,7 +80,8 @@ TEST(SmsBatchLimit, CountFieldOrEverything) {
 }
 
 TEST(SmsRecipient, LabelNamesPhoneThenMember) {
-    const SmsRecipient r = smsRecipient(Row{{"fykh", "8001"}, {"fyxm", "张三"}, {"lxdh", "138"}, {"cphm", "139"}});
+    const SmsRecipient r =
+        smsRecipient(Row{{"fykh", "8001"}, {"fyxm", "张三"}, {"lxdh", "138"}, {"cphm", "139"}});
     EXPECT_EQ(r.lxdh, "138");
     EXPECT_EQ(smsRecipientLabel(r), "要发送给:138;张三");
 }

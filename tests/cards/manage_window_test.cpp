@@ -16,6 +16,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -23,7 +24,6 @@
 #include <QRadioButton>
 #include <QTableView>
 #include <QTest>
-#include <QHeaderView>
 
 #include <gtest/gtest.h>
 
@@ -65,13 +65,11 @@ struct ManageWindowFixture : ::testing::Test {
             return answer(dialog);
         };
         window->exportList = [this](QTableView* view) {
-            QStringList cards;
-            for (const Row& r : window->model()->rows()) cards << r.value("fykh").toString();
-            exported << cards;
+            exported << cardNumbers(*window->model());
             return view != nullptr;
         };
     }
-    QStringList shownCards() const { return cardNumbers(window->model()->rows()); }
+    QStringList shownCards() const { return cardNumbers(*window->model()); }
 };
 
 TEST_F(ManageWindowFixture, GridListsTheDemoCardsWithRowNumbersAndCount) {
@@ -79,10 +77,12 @@ TEST_F(ManageWindowFixture, GridListsTheDemoCardsWithRowNumbersAndCount) {
     EXPECT_EQ(window->windowTitle(), "会员卡管理");
     auto* model = window->model();
     QStringList headers;
-    for (int c = 0; c < model->columnCount(); ++c) headers << model->headerData(c, Qt::Horizontal).toString();
-    EXPECT_EQ(headers, QStringList({"序号", "会员卡号", "加入日期", "会员姓名", "手机号码", "优惠方式", "会员等级",
-                                    "联系地址", "其它信息", "会员积分", "卡余额/可消费金额", "累计消费金额", "可用次数",
-                                    "联系电话", "生日", "单位职业", "邮箱", "备注说明"}));
+    for (int c = 0; c < model->columnCount(); ++c)
+        headers << model->headerData(c, Qt::Horizontal).toString();
+    EXPECT_EQ(headers,
+              QStringList({"序号", "会员卡号", "加入日期", "会员姓名", "手机号码", "优惠方式", "会员等级",
+                           "联系地址", "其它信息", "会员积分", "卡余额/可消费金额", "累计消费金额",
+                           "可用次数", "联系电话", "生日", "单位职业", "邮箱", "备注说明"}));
     EXPECT_EQ(shownCards(), QStringList({"0000", "8001", "8002", "8003"}));
     EXPECT_EQ(model->data(model->index(3, 0)).toString(), "4");
     EXPECT_EQ(model->data(model->index(1, 10)).toString(), "1200");
@@ -295,13 +295,15 @@ TEST_F(ManageWindowFixture, MemberInfoShowsTheCurrentCard) {
 }
 
 TEST_F(ManageWindowFixture, CardOperationsStayDisabledUntilInstalled) {
-    for (const char* caption : {"会员卡挂失", "会员卡解挂失", "会员补办卡", "退卡管理", "退卡查询", "会员补办查询"})
+    for (const char* caption :
+         {"会员卡挂失", "会员卡解挂失", "会员补办卡", "退卡管理", "退卡查询", "会员补办查询"})
         EXPECT_FALSE(window->menuAction(caption)->isEnabled()) << caption;
     EXPECT_FALSE(window->button("会员续费")->isEnabled());
     EXPECT_FALSE(window->button("计次卡续费")->isEnabled());
 
     QStringList seen;
-    window->setCardOperation("会员续费", [&](TFormfykgl&, const Row& card) { seen << card.value("fykh").toString(); });
+    window->setCardOperation("会员续费",
+                             [&](TFormfykgl&, const Row& card) { seen << card.value("fykh").toString(); });
     ASSERT_TRUE(window->button("会员续费")->isEnabled());
     window->setCurrentRow(2);
     window->button("会员续费")->click();

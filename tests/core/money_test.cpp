@@ -1,5 +1,10 @@
-#include <ostream>
+#include "core/date_text.h"
 #include "core/money.h"
+#include <ostream>
+
+#include <cmath>
+#include <limits>
+#include <optional>
 
 #include "support/test_world.h"
 
@@ -10,7 +15,9 @@ struct CapitalCase {
     const char* expected;
 };
 
-std::ostream& operator<<(std::ostream& os, const CapitalCase& c) { return os << c.input; }
+std::ostream& operator<<(std::ostream& os, const CapitalCase& c) {
+    return os << c.input;
+}
 
 class CapitalAmountTest : public ::testing::TestWithParam<CapitalCase> {};
 
@@ -43,7 +50,9 @@ struct RoundCase {
     double expected;
 };
 
-std::ostream& operator<<(std::ostream& os, const RoundCase& c) { return os << c.value << "@" << c.places; }
+std::ostream& operator<<(std::ostream& os, const RoundCase& c) {
+    return os << c.value << "@" << c.places;
+}
 
 class RoundToPlacesTest : public ::testing::TestWithParam<RoundCase> {};
 
@@ -55,7 +64,93 @@ INSTANTIATE_TEST_SUITE_P(Cases, RoundToPlacesTest,
                          ::testing::Values(RoundCase{2.5, 0, 2}, RoundCase{3.5, 0, 4}, RoundCase{-2.5, 0, -2},
                                            RoundCase{0.125, 2, 0.12}, RoundCase{0.375, 2, 0.38},
                                            RoundCase{1.2345, 3, 1.234}, RoundCase{2.6, 0, 3},
-                                           RoundCase{12.344, 2, 12.34}, RoundCase{7, 2, 7}));
+                                           RoundCase{12.344, 2, 12.34}, RoundCase{7, 2, 7},
+                                           // A half as typed is a half, though 2.675 is stored
+                                           // a little below it.
+                                           RoundCase{2.675, 2, 2.68}, RoundCase{2.665, 2, 2.66},
+                                           RoundCase{-2.675, 2, -2.68}, RoundCase{1.005, 2, 1.0},
+                                           RoundCase{1.0051, 2, 1.01}, RoundCase{0.5, 0, 0},
+                                           RoundCase{49.19999999999999, 2, 49.2}));
+
+TEST(Money, TwoDecimalsPrintsTheTypedHalfRoundedToEven) {
+    EXPECT_EQ(twoDecimals(2.675), "2.68");
+    EXPECT_EQ(twoDecimals(0.125), "0.12");
+    EXPECT_EQ(twoDecimals(-2.675), "-2.68");
+}
+
+struct MoneyTextCase {
+    const char* text;
+    MoneySign sign;
+    std::optional<double> expected;
+};
+
+std::ostream& operator<<(std::ostream& os, const MoneyTextCase& c) {
+    return os << '"' << c.text << '"';
+}
+
+class ParseMoneyTest : public ::testing::TestWithParam<MoneyTextCase> {};
+
+TEST_P(ParseMoneyTest, AcceptsPlainAmountsOfWholeCents) {
+    const auto parsed = parseMoney(QString::fromUtf8(GetParam().text), GetParam().sign);
+    ASSERT_EQ(parsed.has_value(), GetParam().expected.has_value());
+    if (parsed) {
+        EXPECT_DOUBLE_EQ(*parsed, *GetParam().expected);
+        EXPECT_FALSE(std::signbit(*parsed) && *parsed == 0) << "negative zero";
+    }
+}
+
+constexpr auto kNone = std::nullopt;
+INSTANTIATE_TEST_SUITE_P(
+    Amounts, ParseMoneyTest,
+    ::testing::Values(
+        MoneyTextCase{"1200", MoneySign::NonNegative, 1200},
+        MoneyTextCase{" 12.5 ", MoneySign::NonNegative, 12.5},
+        MoneyTextCase{"0.05", MoneySign::NonNegative, 0.05}, MoneyTextCase{".5", MoneySign::NonNegative, 0.5},
+        MoneyTextCase{"12.", MoneySign::NonNegative, 12}, MoneyTextCase{"0", MoneySign::NonNegative, 0},
+        MoneyTextCase{"-0", MoneySign::Any, 0}, MoneyTextCase{"-500", MoneySign::NonNegative, kNone},
+        MoneyTextCase{"-3.25", MoneySign::Any, -3.25}, MoneyTextCase{"0.005", MoneySign::NonNegative, kNone},
+        MoneyTextCase{"1e-9", MoneySign::NonNegative, kNone},
+        MoneyTextCase{"1E3", MoneySign::NonNegative, kNone},
+        MoneyTextCase{"inf", MoneySign::NonNegative, kNone}, MoneyTextCase{"nan", MoneySign::Any, kNone},
+        MoneyTextCase{"1.2.3", MoneySign::NonNegative, kNone},
+        MoneyTextCase{"", MoneySign::NonNegative, kNone}, MoneyTextCase{".", MoneySign::NonNegative, kNone},
+        MoneyTextCase{"+5", MoneySign::NonNegative, kNone},
+        MoneyTextCase{"1,000", MoneySign::NonNegative, kNone},
+        MoneyTextCase{"１００", MoneySign::NonNegative, kNone}));
+
+TEST(Money, MoneyValuesAreFiniteWholeCents) {
+    EXPECT_TRUE(isMoneyValue(12.34));
+    EXPECT_TRUE(isMoneyValue(0.1 + 0.2));
+    EXPECT_TRUE(isMoneyValue(-5));
+    EXPECT_FALSE(isMoneyValue(0.005));
+    EXPECT_FALSE(isMoneyValue(std::numeric_limits<double>::infinity()));
+    EXPECT_FALSE(isMoneyValue(std::numeric_limits<double>::quiet_NaN()));
+}
+
+struct DateTextCase {
+    const char* text;
+    QDate expected;
+};
+
+TEST(TypedDates, AcceptDaysWithOrWithoutLeadingZeros) {
+    for (const DateTextCase& c :
+         {DateTextCase{"2024-03-05", QDate(2024, 3, 5)}, DateTextCase{"2024-3-5", QDate(2024, 3, 5)},
+          DateTextCase{" 2024-12-31 ", QDate(2024, 12, 31)}, DateTextCase{"2024-02-29", QDate(2024, 2, 29)},
+          DateTextCase{"2023-02-29", QDate()}, DateTextCase{"2024-02-30", QDate()},
+          DateTextCase{"2024-13-01", QDate()}, DateTextCase{"2024/03/05", QDate()},
+          DateTextCase{"24-3-5", QDate()}, DateTextCase{"", QDate()}, DateTextCase{"2024-03-05x", QDate()}})
+        EXPECT_EQ(parseTypedDate(QString::fromUtf8(c.text)), c.expected) << c.text;
+}
+
+TEST(TypedDates, BirthdaysAreRealMonthsAndDays) {
+    EXPECT_EQ(normalizedBirthday("3-9"), "03-09");
+    EXPECT_EQ(normalizedBirthday("02-29"), "02-29");
+    EXPECT_EQ(normalizedBirthday("02-30"), "");
+    EXPECT_EQ(normalizedBirthday("13-01"), "");
+    EXPECT_EQ(normalizedBirthday("0309"), "");
+    EXPECT_TRUE(isBirthdayText("12-31"));
+    EXPECT_FALSE(isBirthdayText(""));
+}
 
 TEST(Money, ShortestAndTwoDecimals) {
     EXPECT_EQ(shortestText(1200), "1200");
@@ -77,7 +172,8 @@ TEST(Money, ShortestAndTwoDecimals) {
 TEST(Money, ComparesToTheCent) {
     // A balance built from many small amounts still equals the amount due.
     double balance = 0;
-    for (int i = 0; i < 10; ++i) balance += 0.1;
+    for (int i = 0; i < 10; ++i)
+        balance += 0.1;
     EXPECT_NE(balance, 1.0);
     EXPECT_TRUE(moneyEqual(balance, 1.0));
     EXPECT_FALSE(moneyLess(balance, 1.0));

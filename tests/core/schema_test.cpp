@@ -152,3 +152,26 @@ TEST(Store, UnreadableDatabaseFailsToOpen) {
     EXPECT_FALSE(error.isEmpty());
     EXPECT_FALSE(db.isOpen());
 }
+
+TEST(Store, StartsWhileAnotherProgramHoldsTheWriteLock) {
+    TestWorld w;
+    Transaction busy(w.db); // another program in the middle of a checkout
+    w.db.exec("insert into fy_ygb(ygxm) values('甲')");
+    Database second("second");
+    QString error;
+    // The lock is never released here, so a start that wanted to write would fail once the busy
+    // timeout ran out.
+    ASSERT_TRUE(openStore(second, w.home(), w.settings, w.clock, &error)) << error.toStdString();
+    EXPECT_EQ(schema::version(second), schema::kCurrentVersion);
+}
+
+TEST(Schema, AnOlderDatabaseIsMigratedInPlace) {
+    TestWorld w;
+    w.db.exec("drop index ix_khkhb_pyzjh_ci");
+    w.db.exec("delete from schema_version where version > 1");
+    w.db.close();
+    QString error;
+    ASSERT_TRUE(openStore(w.db, w.home(), w.settings, w.clock, &error)) << error.toStdString();
+    EXPECT_EQ(schema::version(w.db), schema::kCurrentVersion);
+    EXPECT_TRUE(w.db.exists("select 1 from sqlite_master where name='ix_khkhb_pyzjh_ci'"));
+}

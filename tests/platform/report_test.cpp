@@ -119,11 +119,14 @@ TEST(ReportLayout, SummaryGoesToTheLastPageAndIsNotSplit) {
     }
 }
 
-TEST(ReportLayout, LeftOffsetShiftsEveryTextRight) {
+// The shop's print-margin setting is the left margin itself: 20 mm starts the print 10 mm to the
+// right of the default 10 mm margin, 10 mm leaves it where it was.
+TEST(ReportLayout, LeftMarginSettingIsTheMarginItself) {
     const ReportLayout base = layoutReport(listReport(3));
+    ASSERT_NEAR(base.printableMm.left(), 10, 1e-9);
     for (double offset : {2.0, 10.0}) {
         ReportDocument doc = listReport(3);
-        doc.leftOffsetMm = offset;
+        doc.leftMarginMm = 10 + offset;
         const ReportLayout shifted = layoutReport(doc);
         EXPECT_NEAR(shifted.printableMm.left(), base.printableMm.left() + offset, 1e-9);
         EXPECT_NEAR(shifted.printableMm.right(), base.printableMm.right(), 1e-9);
@@ -137,9 +140,15 @@ TEST(ReportLayout, LeftOffsetShiftsEveryTextRight) {
         EXPECT_NEAR(shifted.find(0, "商品名称")->rectMm.width(), base.find(0, "商品名称")->rectMm.width() - offset / 2,
                     1e-9);
     }
+    ReportDocument same = listReport(3);
+    same.leftMarginMm = 10;
+    EXPECT_NEAR(layoutReport(same).printableMm.left(), 10, 1e-9);
+    ReportDocument none = listReport(3);
+    none.leftMarginMm = 0;
+    EXPECT_NEAR(layoutReport(none).printableMm.left(), 0, 1e-9);
     ReportDocument negative = listReport(3);
-    negative.leftOffsetMm = -5;
-    EXPECT_NEAR(layoutReport(negative).printableMm.left(), base.printableMm.left(), 1e-9);
+    negative.leftMarginMm = -5;
+    EXPECT_NEAR(layoutReport(negative).printableMm.left(), 0, 1e-9);
 }
 
 TEST(ReportLayout, OrientationAndPaperSetTheWidths) {
@@ -206,7 +215,7 @@ TEST(ReportLayout, StretchingColumnsShareByWeight) {
 TEST(ReportLayout, VoucherLines) {
     ReportDocument doc;
     doc.pageSize = QPageSize(QPageSize::B5);
-    doc.leftOffsetMm = 2;
+    doc.leftMarginMm = 12;
     doc.title << ReportLine::text("沐岚美容店", ReportAlign::Center, {14, true});
     doc.detail << ReportLine::fields({"卡号：8001", "日期：2024-03-05"}) << ReportLine::space(15)
                << ReportLine::at({{"签名", 100, 30, ReportAlign::Left}}) << ReportLine::text("记帐:admin");
@@ -255,7 +264,7 @@ TEST(ReportOutput, PdfHoldsEveryPage) {
 
 TEST(ReportOutput, ImageShowsTheTextWhereTheLayoutPutIt) {
     ReportDocument doc = listReport(30);
-    doc.leftOffsetMm = 10;
+    doc.leftMarginMm = 20;
     const QImage image = renderReportPage(doc, 0, 100);
     ASSERT_FALSE(image.isNull());
     const double dotsPerMm = 100 / 25.4;
