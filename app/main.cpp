@@ -1,5 +1,6 @@
 #include "basicdata/basicdata_install.h"
 #include "cards/cards_install.h"
+#include "consumption/consumption_install.h"
 #include "core/core_install.h"
 #include "core/main_window.h"
 #include "core/services.h"
@@ -94,6 +95,7 @@ int main(int argc, char* argv[]) {
     installOperators(main);
     installBasicData(main);
     installCards(main);
+    installConsumption(main);
     main.showMaximized();
     main.startLoginTimer();
     const int rc = app.exec();

@@ -6,6 +6,7 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -46,6 +47,7 @@ ChargeWindow::ChargeWindow(Services& services, QWidget* parent) : QDialog(parent
     for (PaymentMode mode : kAllModes) {
         QWidget* page = mode == PaymentMode::Combined       ? buildCombinedPage()
                         : mode == PaymentMode::WechatAlipay ? buildWechatPage()
+                        : mode == PaymentMode::StoredValue  ? buildStoredValuePage()
                                                             : buildSinglePage(mode);
         pageWidgets_.insert(mode, page);
         pageModes_ << mode;
@@ -98,10 +100,23 @@ QWidget* ChargeWindow::buildSinglePage(PaymentMode mode) {
     change->setObjectName("change");
     change->setReadOnly(true);
     change_.insert(mode, change);
+    auto* receivedLabel = new QLabel(tr("收款金额"), page);
+    receivedLabels_.insert(mode, receivedLabel);
     form->addRow(tr("应收金额"), due_[mode]);
-    form->addRow(tr("收款金额"), received_[mode]);
+    form->addRow(receivedLabel, received_[mode]);
     form->addRow(tr("找零金额"), change);
     connect(received_[mode], &QLineEdit::textChanged, this, [this, mode] { showChange(mode); });
+    return page;
+}
+
+// The stored-value page only shows what the card is charged: the amount due, not typed.
+QWidget* ChargeWindow::buildStoredValuePage() {
+    const PaymentMode mode = PaymentMode::StoredValue;
+    auto* page = new QWidget(this);
+    auto* form = new QFormLayout(page);
+    due_.insert(mode, amountField("due", page));
+    due_[mode]->setReadOnly(true);
+    form->addRow(tr("应收金额"), due_[mode]);
     return page;
 }
 
@@ -136,6 +151,18 @@ QWidget* ChargeWindow::buildWechatPage() {
 void ChargeWindow::setOfferedModes(const QList<PaymentMode>& modes) {
     for (int i = 0; i < pageModes_.size(); ++i)
         pages_->setTabVisible(i, modes.contains(pageModes_[i]));
+    // Without a stored-value page there is no card to take a "储值卡付款" part from.
+    parts_[PaymentMode::StoredValue]->setEnabled(modes.contains(PaymentMode::StoredValue));
+}
+
+void ChargeWindow::setReceivedCaption(const QString& caption, const QList<PaymentMode>& modes) {
+    for (PaymentMode mode : modes)
+        if (QLabel* label = receivedLabels_.value(mode)) label->setText(caption);
+}
+
+QString ChargeWindow::receivedCaption(PaymentMode mode) const {
+    const QLabel* label = receivedLabels_.value(mode);
+    return label ? label->text() : QString();
 }
 
 void ChargeWindow::showReceiptControls(bool shown) {
@@ -143,13 +170,13 @@ void ChargeWindow::showReceiptControls(bool shown) {
     receiptOnConfirm_->setVisible(shown);
 }
 
-void ChargeWindow::start(const QString& amountDue) {
+void ChargeWindow::start(const QString& amountDue, PaymentMode firstPage) {
     starting_ = true;
     payment_.reset();
-    pages_->setCurrentWidget(pageWidgets_[PaymentMode::Cash]);
+    pages_->setCurrentWidget(pageWidgets_[firstPage]);
     starting_ = false;
-    selectRadio(PaymentMode::Cash);
-    due_[PaymentMode::Cash]->setText(amountDue);
+    selectRadio(firstPage);
+    due_[firstPage]->setText(amountDue);
 }
 
 PaymentMode ChargeWindow::currentMode() const {
@@ -195,6 +222,10 @@ std::optional<QString> ChargeWindow::amountDueForPage(PaymentMode) const {
     return std::nullopt;
 }
 
+std::optional<double> ChargeWindow::balanceToCover() const {
+    return std::nullopt;
+}
+
 QString ChargeWindow::question(const Payment& p) const {
     if (p.mode == PaymentMode::WechatAlipay)
         return tr("您确定要采用：") + p.method + tr("支付") + p.dueText + tr("元吗？");
@@ -215,28 +246,34 @@ std::optional<Payment> ChargeWindow::readPayment(QString* error, QLineEdit** err
     p.mode = currentMode();
     QLineEdit* due = due_[p.mode];
     p.dueText = due->text().trimmed();
-    auto number = [&](QLineEdit* field, double* out) {
+    // Signs are read here so that a negative amount gets its own refusal from paymentProblem.
+    auto money = [&](QLineEdit* field, const QString& caption, double* out) {
         const QString text = field->text().trimmed();
         if (text.isEmpty()) {
             *out = 0;
             return true;
         }
-        if (parseNumber(text, out)) return true;
-        *error = tr("'%1' 不是有效的数字").arg(text);
+        if (const auto value = parseMoney(text, MoneySign::Any)) {
+            *out = *value;
+            return true;
+        }
+        *error = moneyRefusal(caption, text);
         *errorField = field;
         return false;
     };
+    // The stored-value page is filled by the window; an empty total there is nothing to pay.
+    if (p.dueText.isEmpty() && p.mode == PaymentMode::StoredValue) p.dueText = QStringLiteral("0");
     if (p.dueText.isEmpty()) {
         *error = tr("应收金额不能为空！");
         *errorField = due;
         return std::nullopt;
     }
-    if (!number(due, &p.due)) return std::nullopt;
+    if (!money(due, tr("应收金额"), &p.due)) return std::nullopt;
     if (p.mode == PaymentMode::Combined) {
-        if (!number(parts_[PaymentMode::Cash], &p.cashPart) ||
-            !number(parts_[PaymentMode::StoredValue], &p.storedPart) ||
-            !number(parts_[PaymentMode::CreditCard], &p.creditPart) ||
-            !number(parts_[PaymentMode::Voucher], &p.voucherPart))
+        if (!money(parts_[PaymentMode::Cash], tr("现金付款"), &p.cashPart) ||
+            !money(parts_[PaymentMode::StoredValue], tr("储值卡付款"), &p.storedPart) ||
+            !money(parts_[PaymentMode::CreditCard], tr("信用卡付款"), &p.creditPart) ||
+            !money(parts_[PaymentMode::Voucher], tr("代金卷付款"), &p.voucherPart))
             return std::nullopt;
     }
     if (p.mode == PaymentMode::WechatAlipay) p.method = method_->currentText();
@@ -257,6 +294,16 @@ void ChargeWindow::confirm() {
         services_.prompt.error(error);
         if (errorField) errorField->setFocus();
         return;
+    }
+    if (const auto problem = paymentProblem(*read)) {
+        services_.prompt.info(*problem);
+        return;
+    }
+    if (const auto balance = balanceToCover()) {
+        if (moneyGreater(storedValueTaken(*read), *balance)) {
+            services_.prompt.info(tr("储值卡余额不足，请先充值，再消费"));
+            return;
+        }
     }
     if (const auto refusal = checkPayment(*read)) {
         services_.prompt.info(*refusal);

@@ -11,6 +11,7 @@ class QButtonGroup;
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
@@ -22,14 +23,27 @@ class QTabWidget;
 // follows the page shown. "确定" asks the question and captures a Payment; "返回" captures none.
 // The window only captures the payment: the opener settles it in one operation.
 //
+// Every variant gets the same soundness checks before its question: amounts are money (to the
+// cent, not negative), the four parts of "联合结帐" add up to the amount due, and whatever the
+// payment takes from the card's stored value ("储值卡", or the "储值卡付款" part) is covered by
+// the balance the variant names.
+//
 // Variant points, for the card issue, recharge, renewal, checkout and reversal windows (each sets
 // its objectName to its class name; the caption "收费窗体" is replaced where a variant has its own):
-// - setOfferedModes(): the pages offered; the others stay hidden (card issue has no "储值卡").
+// - setOfferedModes(): the pages offered; the others stay hidden (card issue has no "储值卡", and
+//   then the "储值卡付款" part of "联合结帐" cannot be typed either).
+// - setReceivedCaption(): the caption of the amount-received field of the given pages ("收款金额"
+//   unless changed; the checkout says "实收金额" on its cash, credit card and voucher pages).
+// - start(amount, firstPage): which page opens first (the cash page unless named) with the
+//   amount due written into it.
 // - amountDueForPage(): the page-change rule, what a page's amount due becomes when the operator
-//   turns to it (nothing keeps the field as it is).
+//   turns to it (nothing keeps the field as it is). A page change always clears the amount
+//   received, the change and the four parts, and sets the method to "微信".
+// - balanceToCover(): the stored value a payment must fit in; nothing when the payment takes
+//   nothing from a card (card issue, reversal).
 // - question(): the Yes/No question; the default is "您确定要采用" + mode + "收费方式收费：" +
 //   amount + "元吗？", and "您确定要采用：" + method + "支付" + amount + "元吗？" for WeChat/Alipay.
-// - checkPayment(): further refusals before the question (a balance that does not cover, ...).
+// - checkPayment(): further refusals before the question.
 // - paymentCaptured(): what happens once the operator said Yes; by default the window keeps the
 //   payment and closes accepted.
 // - receiptControls(): the "打印小票" button and "点确认时打印小票" box, hidden unless shown.
@@ -38,8 +52,8 @@ class ChargeWindow : public QDialog {
   public:
     explicit ChargeWindow(Services& services, QWidget* parent = nullptr);
 
-    // Opening: no payment, the cash page current and the amount due written into it.
-    void start(const QString& amountDue);
+    // Opening: no payment, the first page current and the amount due written into it.
+    void start(const QString& amountDue, PaymentMode firstPage = PaymentMode::Cash);
 
     // The captured payment; empty until "确定" was confirmed.
     const std::optional<Payment>& payment() const { return payment_; }
@@ -53,6 +67,7 @@ class ChargeWindow : public QDialog {
     QWidget* page(PaymentMode mode) const { return pageWidgets_.value(mode); }
     QLineEdit* amountDue(PaymentMode mode) const { return due_.value(mode); }
     QLineEdit* amountReceived(PaymentMode mode) const { return received_.value(mode); }
+    QString receivedCaption(PaymentMode mode) const;
     QLineEdit* change(PaymentMode mode) const { return change_.value(mode); }
     // "联合结帐" parts: Cash "现金付款", StoredValue "储值卡付款", CreditCard "信用卡付款",
     // Voucher "代金卷付款".
@@ -69,7 +84,9 @@ class ChargeWindow : public QDialog {
 
   protected:
     void setOfferedModes(const QList<PaymentMode>& modes);
+    void setReceivedCaption(const QString& caption, const QList<PaymentMode>& modes);
     void showReceiptControls(bool shown);
+    virtual std::optional<double> balanceToCover() const;
     virtual std::optional<QString> amountDueForPage(PaymentMode mode) const;
     virtual QString question(const Payment& payment) const;
     virtual std::optional<QString> checkPayment(const Payment& payment) const;
@@ -79,6 +96,7 @@ class ChargeWindow : public QDialog {
 
   private:
     QWidget* buildSinglePage(PaymentMode mode);
+    QWidget* buildStoredValuePage();
     QWidget* buildCombinedPage();
     QWidget* buildWechatPage();
     void pageChanged(int index);
@@ -92,6 +110,7 @@ class ChargeWindow : public QDialog {
     QHash<PaymentMode, QWidget*> pageWidgets_;
     QHash<PaymentMode, QLineEdit*> due_;
     QHash<PaymentMode, QLineEdit*> received_;
+    QHash<PaymentMode, QLabel*> receivedLabels_;
     QHash<PaymentMode, QLineEdit*> change_;
     QHash<PaymentMode, QLineEdit*> parts_;
     QComboBox* method_;

@@ -40,6 +40,17 @@ std::optional<QString> paymentProblem(const Payment& p) {
     return std::nullopt;
 }
 
+double storedValueTaken(const Payment& p) {
+    switch (p.mode) {
+    case PaymentMode::StoredValue:
+        return p.due;
+    case PaymentMode::Combined:
+        return p.storedPart;
+    default:
+        return 0;
+    }
+}
+
 void insertPaymentRecord(Database& db, const PaymentRecord& record, const Payment& payment) {
     Params p{{":jylsh", record.jylsh},      {":fykh", record.fykh}, {":fyxm", record.fyxm},
              {":sffs", payment.modeName()}, {":sfje", payment.due}, {":czy", record.czy},

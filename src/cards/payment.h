@@ -37,6 +37,10 @@ struct Payment {
 // amount due to the cent. Operations check this again whatever window captured the payment.
 std::optional<QString> paymentProblem(const Payment& payment);
 
+// What the payment takes from the card's stored value: the amount due for "储值卡", the
+// "储值卡付款" part for "联合结帐", nothing otherwise.
+double storedValueTaken(const Payment& payment);
+
 // One payment record `fy_sffsb`. Each mode writes exactly its own part columns: cash (and
 // WeChat/Alipay) `xsje`, stored value `czkxhje`, credit card `xykxhje`, vouchers `djjxhje`,
 // the combined payment all four.

@@ -162,6 +162,8 @@ TEST_P(ChargeQuestion, NoKeepsTheWindowOpenAndYesCapturesThePayment) {
     TFormjffsbk charge(w.services, 1000, 500);
     charge.turnToPage(c.mode);
     if (c.mode == PaymentMode::WechatAlipay) charge.method()->setCurrentText(QString::fromUtf8(c.method));
+    // The parts of a combined payment must add up to the amount due.
+    if (c.mode == PaymentMode::Combined) charge.combinedPart(PaymentMode::Cash)->setText("1500");
     w.prompt.answers << false;
     charge.confirm();
     EXPECT_EQ(w.prompt.last(), QString::fromUtf8(c.question));

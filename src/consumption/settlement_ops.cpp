@@ -1,0 +1,247 @@
+#include "consumption/settlement_ops.h"
+
+#include <QCoreApplication>
+
+#include <cmath>
+
+#include "cards/card_list_ops.h"
+#include "core/money.h"
+#include "core/operation.h"
+#include "core/serials.h"
+#include "core/session.h"
+#include "platform/clock.h"
+#include "platform/database.h"
+
+namespace {
+
+QString tr(const char* text) {
+    return QCoreApplication::translate("Settlement", text);
+}
+
+enum class Direction { Sale, Reversal };
+
+// The summary's part columns for the mode: the whole amount in the mode's own column, the four
+// parts for "联合结帐".
+struct Parts {
+    double cash = 0, stored = 0, credit = 0, voucher = 0;
+};
+
+Parts partsOf(const Payment& p) {
+    Parts parts;
+    switch (p.mode) {
+    case PaymentMode::Cash:
+    case PaymentMode::WechatAlipay:
+        parts.cash = p.due;
+        break;
+    case PaymentMode::StoredValue:
+        parts.stored = p.due;
+        break;
+    case PaymentMode::CreditCard:
+        parts.credit = p.due;
+        break;
+    case PaymentMode::Voucher:
+        parts.voucher = p.due;
+        break;
+    case PaymentMode::Combined:
+        parts = {p.cashPart, p.storedPart, p.creditPart, p.voucherPart};
+        break;
+    }
+    return parts;
+}
+
+Payment negated(const Payment& p) {
+    Payment n = p;
+    n.due = -p.due;
+    n.cashPart = -p.cashPart;
+    n.storedPart = -p.storedPart;
+    n.creditPart = -p.creditPart;
+    n.voucherPart = -p.voucherPart;
+    return n;
+}
+
+// Columns of a consumption line, in the permanent list's order, without the key.
+const char* const kLineColumns =
+    "fykh,fyxm,fydj,yhfs,cphm,ppxh,sslb,spbh,spmc,pyzjh,dj,zzl,zhdj,sl,hjje,xhcs,cbje,"
+    "ygxm,ygtcfs,ygtcbl,ygtcje,fkfs,czy,drq,sj,tsrq,sftsjl,sfcl";
+
+Outcome<SettlementResult> settle(Services& services, const SettlementRequest& request, Direction direction) {
+    using R = Outcome<SettlementResult>;
+    const Payment& payment = request.payment;
+    if (const auto problem = paymentProblem(payment)) return R::refuse(*problem);
+    const SettlementMember& m = request.member;
+    if (m.fykh.isEmpty()) return R::refuse(tr("会员卡号不能为空！"));
+    const bool reversal = direction == Direction::Reversal;
+    Session& session = services.session;
+    const QDateTime now = services.clock.now();
+    const QDate today = now.date();
+    const double amount = payment.due;
+    const double taken = storedValueTaken(payment);
+    Database& db = services.db;
+
+    const R out = writeAll<SettlementResult>(db, [&]() -> R {
+        const auto card =
+            db.row("select kxhje,yhfs,yhfssm,bcyjedh from fy_khkhb where fykh= :fykh ", {{":fykh", m.fykh}});
+        if (!card) return R::refuse(tr("没有此会员卡！"));
+        if (db.scalar("select gsbz from fy_gsb where fykh= :fykh ", {{":fykh", m.fykh}}).toString() ==
+            QStringLiteral("是"))
+            return R::refuse(tr("此会员已挂失,不能消费！"));
+        SettlementResult result;
+        result.balanceBefore = card->value("kxhje").toDouble();
+        // Checked here, inside the transaction that takes the money, so that two counters cannot
+        // both spend the same balance.
+        if (!reversal && moneyGreater(taken, result.balanceBefore))
+            return R::refuse(tr("储值卡余额不足，请先充值，再消费"));
+        const double balanceMove = reversal ? taken : -taken;
+        result.balanceAfter = result.balanceBefore + balanceMove;
+
+        result.pzhm = nextSerial(db, SerialKind::Consumption, session.operatorNumber, today);
+        insertPaymentRecord(db,
+                            {result.pzhm, m.fykh, m.fyxm, session.operatorCode, now, QStringLiteral("消费")},
+                            reversal ? negated(payment) : payment);
+
+        const QString quantity = reversal ? "-sl,-hjje,0" : "sl,hjje,xhcs";
+        db.exec(
+            QString(
+                "insert into fy_xhmxb(pzhm,%1) select :pzhm, :fykh, :fyxm,fydj,yhfs,cphm,ppxh,sslb,spbh,"
+                "spmc,pyzjh,dj,zzl,zhdj,%2,cbje,ygxm,ygtcfs,ygtcbl,ygtcje,fkfs,czy,drq,sj,tsrq,sftsjl,sfcl "
+                "from fy_xhmxlsb order by iid")
+                .arg(QLatin1String(kLineColumns), quantity),
+            {{":pzhm", result.pzhm}, {":fykh", m.fykh}, {":fyxm", m.fyxm}});
+
+        const auto points = pointsFor(amount, card->value("bcyjedh").toDouble(), session.moneyPerPoint,
+                                      session.carryOver == QStringLiteral("是"), reversal);
+        result.points = points ? double(points->points) : 0;
+        const double sign = reversal ? -1 : 1;
+        const Parts parts = partsOf(payment);
+        db.exec("insert into "
+                "fy_xhhzb(pzhm,fykh,fyxm,cphm,ppxh,yhfs,fydj,ysje,ssje,fkfs,xsje,ckje,xykje,djjfkje,sdjf,"
+                "xhcs,drq,sj,bzsm,czy,yye,xye) "
+                "values(:pzhm,:fykh,:fyxm,:cphm,:ppxh,:yhfs,:fydj,:ysje,:ssje,:fkfs,"
+                ":xsje,:ckje,:xykje,:djjfkje,:sdjf,0,:drq,:sj,:bzsm,:czy,:yye,:xye)",
+                {{":pzhm", result.pzhm},
+                 {":fykh", m.fykh},
+                 {":fyxm", m.fyxm},
+                 {":cphm", m.cphm},
+                 {":ppxh", m.ppxh},
+                 {":yhfs", m.yhfs},
+                 {":fydj", m.fydj},
+                 {":ysje", sign * amount},
+                 {":ssje", sign * amount},
+                 {":fkfs", payment.modeName()},
+                 {":xsje", sign * parts.cash},
+                 {":ckje", sign * parts.stored},
+                 {":xykje", sign * parts.credit},
+                 {":djjfkje", sign * parts.voucher},
+                 {":sdjf", result.points},
+                 {":drq", today},
+                 {":sj", now},
+                 {":bzsm", request.remark},
+                 {":czy", session.operatorCode},
+                 {":yye", result.balanceBefore},
+                 {":xye", result.balanceAfter}});
+
+        const double remainder = points ? double(points->remainder) : card->value("bcyjedh").toDouble();
+        db.exec(
+            "update fy_khkhb set kxhje=kxhje+ :kxhje,bcyjedh= :t0,fyjf=fyjf+ :fyjf,ljxhje=ljxhje+ :ljxhje,"
+            "fyzjf=fyzjf+ :fyzjf where fykh= :fykh ",
+            {{":kxhje", balanceMove},
+             {":t0", remainder},
+             {":fyjf", result.points},
+             {":ljxhje", sign * amount},
+             {":fyzjf", result.points},
+             {":fykh", m.fykh}});
+
+        // Sold goods leave stock, reversed goods come back; only goods that keep stock.
+        db.exec(QString("update fy_spmcszb set spsl=spsl %1 (select sum(l.sl) from fy_xhmxlsb l "
+                        "where l.spmc=fy_spmcszb.spmc) where sfcykc= :sfcykc and spmc in (select spmc from "
+                        "fy_xhmxlsb)")
+                    .arg(reversal ? "+" : "-"),
+                {{":sfcykc", QStringLiteral("是")}});
+
+        // A reversal leaves an earlier conversion as it was.
+        if (!reversal && card->value("yhfssm").toString().contains(QStringLiteral("转换金额"))) {
+            const auto after =
+                db.row("select ljxhje,yhfs from fy_khkhb where fykh= :fykh ", {{":fykh", m.fykh}});
+            const auto scheme = db.row("select * from fy_yhfsszb where yhmc= :yhmc order by iid ",
+                                       {{":yhmc", after->value("yhfs")}});
+            const double accumulated = after->value("ljxhje").toDouble();
+            if (scheme) {
+                if (const auto c = conversionFor(accumulated, scheme->value("ljxhje").toDouble(),
+                                                 scheme->value("zhje").toDouble())) {
+                    db.exec(
+                        "insert into fy_zdzjeb(fykh,fyxm,ljxhje,zhje,drq,yhfs,fydj,yxje) values(:fykh,:fyxm,"
+                        ":ljxhje,:zhje,:drq,:yhfs,:fydj,:yxje)",
+                        {{":fykh", m.fykh},
+                         {":fyxm", m.fyxm},
+                         {":ljxhje", accumulated},
+                         {":zhje", c->cash},
+                         {":drq", today},
+                         {":yhfs", m.yhfs},
+                         {":fydj", m.fydj},
+                         {":yxje", double(c->remainder)}});
+                    db.exec("update fy_khkhb set ljxhje= :ljxhje,kxhje=kxhje+ :kxhje where fykh= :fykh ",
+                            {{":ljxhje", double(c->remainder)}, {":kxhje", c->cash}, {":fykh", m.fykh}});
+                    result.converted = c->cash;
+                }
+            }
+        }
+
+        // The walk-in card never keeps a balance or points.
+        if (m.fykh == QLatin1String(kWalkInCard)) {
+            db.exec("update fy_xhhzb set sdjf= :sdjf,yye= :yye,xye= :xye where fykh= :fykh ",
+                    {{":sdjf", 0.0}, {":yye", 0.0}, {":xye", 0.0}, {":fykh", m.fykh}});
+            db.exec(
+                "update fy_khkhb set ckje= :ckje,kxhje= :kxhje,fyjf= :fyjf,fyzjf= :fyzjf where fykh= :fykh ",
+                {{":ckje", 0.0}, {":kxhje", 0.0}, {":fyjf", 0.0}, {":fyzjf", 0.0}, {":fykh", m.fykh}});
+            result.balanceAfter = 0;
+            result.points = 0;
+        }
+
+        // A checkout finishes the member's appointment; a reversal leaves it open.
+        if (!request.appointment.isEmpty())
+            db.exec("update x_yyb set sfjs= :sfjs where djh= :djh ",
+                    {{":sfjs", reversal ? QStringLiteral("否") : QStringLiteral("是")},
+                     {":djh", request.appointment}});
+
+        db.exec("delete from fy_xhmxlsb ");
+        return result;
+    });
+    if (out.ok() && !request.appointment.isEmpty() && session.currentAppointment == request.appointment)
+        session.currentAppointment.clear();
+    return out;
+}
+
+} // namespace
+
+Outcome<SettlementResult> settleCheckout(Services& services, const SettlementRequest& request) {
+    return settle(services, request, Direction::Sale);
+}
+
+Outcome<SettlementResult> settleReversal(Services& services, const SettlementRequest& request) {
+    return settle(services, request, Direction::Reversal);
+}
+
+std::optional<PointsMove> pointsFor(double amount, double remainder, double moneyPerPoint, bool carryOver,
+                                    bool reversal) {
+    if (!std::isfinite(moneyPerPoint) || moneyPerPoint < 1 || moneyPerPoint != std::floor(moneyPerPoint) ||
+        moneyPerPoint > 1e12)
+        return std::nullopt;
+    const long long n = static_cast<long long>(moneyPerPoint);
+    const long long a = roundHalfEven(amount);
+    const long long s = reversal ? roundHalfEven(remainder) - a : roundHalfEven(remainder) + a;
+    PointsMove move;
+    move.points = carryOver ? s / n : (reversal ? -a : a) / n;
+    move.remainder = s % n;
+    return move;
+}
+
+std::optional<Conversion> conversionFor(double accumulated, double threshold, double cashPerThreshold) {
+    const long long t = roundHalfEven(threshold);
+    if (t <= 0) return std::nullopt;
+    const long long l = roundHalfEven(accumulated);
+    const long long n = l / t;
+    if (n < 1) return std::nullopt;
+    const double cash = cashPerThreshold * double(n);
+    if (moneyIsZero(cash)) return std::nullopt;
+    return Conversion{cash, l % t};
+}
