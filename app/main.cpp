@@ -6,6 +6,7 @@
 #include "core/session.h"
 #include "core/settings.h"
 #include "core/store.h"
+#include "maintenance/maintenance_install.h"
 #include "operators/operators_install.h"
 #include "platform/clock.h"
 #include "platform/database.h"
@@ -94,6 +95,7 @@ int main(int argc, char* argv[]) {
     installOperators(main);
     installBasicData(main);
     installCards(main);
+    installMaintenance(main);
     main.showMaximized();
     main.startLoginTimer();
     const int rc = app.exec();
