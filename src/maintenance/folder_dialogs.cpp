@@ -42,6 +42,9 @@ FolderChooser::FolderChooser(Services& services, const QString& objectName, cons
     note_->setObjectName("note");
     note_->hide();
     layout->addWidget(note_);
+    current_ = new QLabel(this);
+    current_->setObjectName("current");
+    layout->addWidget(current_);
     auto* lists = new QHBoxLayout;
     auto* left = new QVBoxLayout;
     drives_ = new QComboBox(this);
@@ -106,7 +109,7 @@ void FolderChooser::showFolder(const QString& folder) {
     const QString root = QStorageInfo(folder_).rootPath();
     const int index = drives_->findData(root);
     if (index >= 0) drives_->setCurrentIndex(index);
-    setToolTip(folder_);
+    current_->setText(QDir::toNativeSeparators(folder_));
 }
 
 bool FolderChooser::chooseDrive(const QString& root) {

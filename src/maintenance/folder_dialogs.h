@@ -49,6 +49,7 @@ class FolderChooser : public QDialog {
   private:
     void fillDrives();
     QString folder_;
+    QLabel* current_;
     QComboBox* drives_;
     QListWidget* folders_;
     QListWidget* files_;
