@@ -23,11 +23,11 @@ QString noOfferKind() {
     return tr("无优惠");
 }
 
-QList<Row> levelRows(Database& db) {
-    return readRows(db, "select * from fy_zzszb order by iid ");
+Outcome<QList<Row>> levelRows(Database& db) {
+    return readList(db, "select * from fy_zzszb order by iid ");
 }
-QList<Row> schemeRows(Database& db) {
-    return readRows(db, "select * from fy_yhfsszb order by iid ");
+Outcome<QList<Row>> schemeRows(Database& db) {
+    return readList(db, "select * from fy_yhfsszb order by iid ");
 }
 
 Outcome<Done> checkLevelEditable(const QString& jbmc) {

@@ -2,6 +2,7 @@
 #include "core/store.h"
 #include "issue_support.h"
 
+#include <QMutex>
 #include <QThread>
 #include <atomic>
 
@@ -10,8 +11,8 @@ namespace {
 // One counter program: its own connection to the shared file, its own services.
 struct Counter {
     explicit Counter(const QString& home, const QString& name, QString operatorNumber)
-        : clock(QDateTime(QDate(2024, 3, 5), QTime(10, 0))), db(name),
-          services{db, session, settings, clock, prompt, sms, reports} {
+        : clock(QDateTime(QDate(2024, 3, 5), QTime(10, 0))),
+          db(name), services{db, session, settings, clock, prompt, sms, reports} {
         session.operatorNumber = std::move(operatorNumber);
         QString error;
         opened = openStore(db, home, settings, clock, &error, false);
