@@ -123,6 +123,8 @@ Outcome<AutomaticBackup> automaticBackup(StoreCopier& copier, const QString& fol
 Outcome<AutomaticBackup> runAutomaticBackup(const QString& home, const Settings& settings,
                                             const QDateTime& now) {
     using R = Outcome<AutomaticBackup>;
+    // A shared server is backed up on the server, not by each counter as it closes.
+    if (settings.db_driver == "QPSQL") return AutomaticBackup{};
     const Clock clock;
     const auto copier = storeCopier(home, settings, clock);
     const R result = [&]() -> R {

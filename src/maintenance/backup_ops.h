@@ -41,7 +41,8 @@ Outcome<AutomaticBackup> automaticBackup(StoreCopier& copier, const QString& fol
                                          int keep);
 
 // The automatic backup as the program runs it at shutdown: folder and number of copies from the
-// settings. A failure is kept in a note in the program's folder, shown at the next start.
+// settings. A failure is kept in a note in the program's folder, shown at the next start. Nothing
+// is copied from a PostgreSQL server.
 Outcome<AutomaticBackup> runAutomaticBackup(const QString& home, const Settings& settings,
                                             const QDateTime& now);
 

@@ -272,4 +272,17 @@ TEST_F(BackupOps, AutomaticBackupFailureIsShownAtTheNextStart) {
     EXPECT_FALSE(takeAutomaticBackupFailure(w.home()).has_value());
 }
 
+TEST_F(BackupOps, ASharedServerIsNotCopiedByTheCounter) {
+    Settings server = w.settings;
+    server.db_driver = "QPSQL";
+    const auto copier = storeCopier(w.home(), server, w.clock);
+    ASSERT_FALSE(copier.ok());
+    EXPECT_TRUE(copier.message().contains("pg_dump"));
+    const auto automatic = runAutomaticBackup(w.home(), server, QDateTime::currentDateTime());
+    ASSERT_TRUE(automatic.ok());
+    EXPECT_FALSE(automatic->made);
+    EXPECT_FALSE(QFileInfo::exists(QDir(w.home()).filePath("backup")));
+    EXPECT_FALSE(takeAutomaticBackupFailure(w.home()).has_value());
+}
+
 } // namespace

@@ -193,3 +193,4 @@ TEST_F(MaintenanceWindows, AFailedAutomaticBackupIsShownAtTheNextStart) {
 }
 
 } // namespace
+
