@@ -1,30 +1,62 @@
 #include "data_generator.h"
 
+#include "cards/card_issue_ops.h"
+#include "cards/card_list_ops.h"
+#include "core/rows_model.h"
 #include "core/serials.h"
+#include "core/session.h"
 #include "core/settings.h"
 #include "core/store.h"
 #include "platform/clock.h"
 #include "platform/database.h"
+#include "platform/prompt.h"
+#include "platform/report.h"
+#include "platform/sms_device.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
+#include <fstream>
+
 namespace {
 
-// One generated shop of 20,000 members with a year of deposits and consumptions, shared by the
-// benchmarks. Targets: a serial number in under 1 ms and a member look-up in under 5 ms at this size.
+// The shop of the targets: 200,000 members, 600,000 deposits, 1,000,000 consumptions with
+// 2,000,000 lines. MULAN_BENCH_MEMBERS makes a smaller one for a quick run.
+int shopMembers() {
+    const int n = qEnvironmentVariableIntValue("MULAN_BENCH_MEMBERS");
+    return n > 0 ? n : 200000;
+}
+
+// Resident memory of this process, in bytes.
+double residentBytes() {
+    std::ifstream statm("/proc/self/statm");
+    long pages = 0, resident = 0;
+    statm >> pages >> resident;
+    return double(resident) * 4096;
+}
+
 struct Shop {
     QTemporaryDir dir;
     FixedClock clock{QDateTime(QDate(2024, 3, 5), QTime(10, 0))};
     Settings settings;
+    Session session;
+    ScriptedPrompt prompt;
+    NoSmsDevice sms;
+    RecordingReportRenderer reports;
     Database db{"bench"};
+    Services services{db, session, settings, clock, prompt, sms, reports};
     Shop() {
         settings.admin_password = "8888";
+        const QString source = cachedShopFile(clock, shopMembers(), 3, 5, 2);
+        QDir(dir.path()).mkpath("dat");
+        if (!QFile::copy(source, storeFilePath(dir.path()))) qFatal("cannot copy the generated shop");
+        QFile::setPermissions(storeFilePath(dir.path()), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         QString error;
         if (!openStore(db, dir.path(), settings, clock, &error, false)) qFatal("%s", qPrintable(error));
-        generateShop(db, clock, 20000, 3, 10);
+        reloadParameters(db, session, settings);
     }
 };
 
@@ -33,6 +65,143 @@ Shop& shop() {
     return s;
 }
 
+// Card management opening: the count and the rows a screen shows.
+void BM_CardListFirstPage(benchmark::State& state) {
+    Shop& s = shop();
+    const double before = residentBytes();
+    for (auto _ : state) {
+        QueryModel model(s.db, cardListColumns());
+        const auto counted = model.setQuery(allCards());
+        for (int r = 0; r < 40; ++r)
+            benchmark::DoNotOptimize(model.rowAt(r));
+        benchmark::DoNotOptimize(counted.ok());
+    }
+    state.counters["rss_growth_MB"] = (residentBytes() - before) / 1e6;
+}
+BENCHMARK(BM_CardListFirstPage)->Unit(benchmark::kMillisecond);
+
+// Scrolling the whole list: every page read once, memory bounded by the pages kept.
+void BM_CardListScrollToEnd(benchmark::State& state) {
+    Shop& s = shop();
+    const double before = residentBytes();
+    for (auto _ : state) {
+        QueryModel model(s.db, cardListColumns());
+        const auto counted = model.setQuery(allCards());
+        for (int r = 0; r < model.rowCount(); r += QueryModel::kPageSize)
+            benchmark::DoNotOptimize(model.rowAt(r));
+        benchmark::DoNotOptimize(counted.ok());
+    }
+    state.counters["rss_growth_MB"] = (residentBytes() - before) / 1e6;
+}
+BENCHMARK(BM_CardListScrollToEnd)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// What the list did before reading in pages: every row as a map, for comparison.
+void BM_CardListLoadedWhole(benchmark::State& state) {
+    Shop& s = shop();
+    const double before = residentBytes();
+    double peak = 0;
+    for (auto _ : state) {
+        const QList<Row> rows = s.db.rows("select * from fy_khkhb order by iid ");
+        peak = std::max(peak, residentBytes() - before);
+        benchmark::DoNotOptimize(rows.size());
+    }
+    state.counters["rss_growth_MB"] = peak / 1e6;
+}
+BENCHMARK(BM_CardListLoadedWhole)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+struct LookUp {
+    const char* name;
+    QString text;
+};
+const LookUp kLookUps[] = {{"card_prefix", "10123"},
+                           {"mobile_prefix", "1380012"},
+                           {"phone_prefix", "0200013"},
+                           {"pinyin", "z123"},
+                           {"broad_13", "13"}};
+
+// The counter's look-up as the window makes it: none, one or several, and the first page.
+void BM_MemberLookUp(benchmark::State& state) {
+    Shop& s = shop();
+    const LookUp& l = kLookUps[state.range(0)];
+    state.SetLabel(l.name);
+    for (auto _ : state) {
+        const auto found = findMembers(s.db, l.text);
+        benchmark::DoNotOptimize(found.ok());
+    }
+}
+BENCHMARK(BM_MemberLookUp)->DenseRange(0, std::size(kLookUps) - 1)->Unit(benchmark::kMicrosecond);
+
+// The same statement made to walk the table, the baseline of the ratio.
+void BM_MemberLookUpFullScan(benchmark::State& state) {
+    Shop& s = shop();
+    const LookUp& l = kLookUps[state.range(0)];
+    state.SetLabel(l.name);
+    PagedQuery q = memberLookup(l.text);
+    q.table = "fy_khkhb not indexed";
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(s.db.rows(q.pageStatement(0).replace("limit 256", "limit 2"), q.params));
+    }
+}
+BENCHMARK(BM_MemberLookUpFullScan)->DenseRange(0, std::size(kLookUps) - 1)->Unit(benchmark::kMicrosecond);
+
+MemberFields benchMember(const QString& number) {
+    MemberFields f;
+    f.fykh = number;
+    f.fyxm = "李四";
+    f.fydj = "金卡";
+    f.yhfs = "";
+    f.ckje = "1000";
+    f.kxhje = "1000";
+    f.drq = "2024-03-05";
+    return f;
+}
+
+Payment benchCash() {
+    Payment p;
+    p.due = 1000;
+    p.dueText = "1000";
+    return p;
+}
+
+// A card issue: its checks, then one transaction. The write lock is held for `lock_ms`.
+void BM_CardIssue(benchmark::State& state) {
+    Shop& s = shop();
+    static int next = 0;
+    double lockNs = 0;
+    for (auto _ : state) {
+        const auto issued = issueCard(s.services, benchMember(QString("B%1").arg(++next)), benchCash());
+        if (!issued.ok()) state.SkipWithError(issued.message().toStdString().c_str());
+        lockNs += s.db.lastWriteNanoseconds();
+    }
+    state.counters["lock_ms"] = lockNs / 1e6 / double(state.iterations());
+}
+BENCHMARK(BM_CardIssue)->Unit(benchmark::kMillisecond);
+
+// The same rows written by a bare transaction with fixed values: what an issue cannot beat.
+void BM_BareIssueTransaction(benchmark::State& state) {
+    Shop& s = shop();
+    static int next = 0;
+    const QDateTime now = s.clock.now();
+    for (auto _ : state) {
+        const QString number = QString("R%1").arg(++next);
+        Transaction tx(s.db);
+        const QString serial = QString("BK240305001%1").arg(next + 500000);
+        s.db.exec("insert into fy_sffsb(jylsh,fykh,fyxm,sffs,sfje,xsje,czy,drq,sj,bz) "
+                  "values(:j,:k,'李四','现金',1000,1000,'admin',:d,:t,'充值')",
+                  {{":j", serial}, {":k", number}, {":d", now.date()}, {":t", now}});
+        s.db.exec("insert into fy_czb(jylsh,fykh,fyxm,jfrq,ckje,kxhje,czy,bzsm,jfsj,ckbz,fkfs) "
+                  "values(:j,:k,'李四',:d,1000,1000,'admin','办卡充值1000元',:t,'办卡充值','现金')",
+                  {{":j", serial}, {":k", number}, {":d", now.date()}, {":t", now}});
+        s.db.exec("insert into fy_khkhb(fykh,fyxm,pyzjh,fymm,fydj,fyzk,ckje,kxhje,drq,sj) "
+                  "values(:k,'李四','ls','','金卡',0.85,1000,1000,:d,:t)",
+                  {{":k", number}, {":d", now.date()}, {":t", now}});
+        s.db.exec("delete from fy_csxhxmb ");
+        s.db.exec("insert into fy_gsb(fykh,fyxm,gsbz) values(:k,'李四','否')", {{":k", number}});
+        tx.commit();
+    }
+}
+BENCHMARK(BM_BareIssueTransaction)->Unit(benchmark::kMillisecond);
+
 void BM_NextSerialOnBusyDay(benchmark::State& state) {
     Shop& s = shop();
     for (auto _ : state) {
@@ -40,32 +209,6 @@ void BM_NextSerialOnBusyDay(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_NextSerialOnBusyDay)->Unit(benchmark::kMicrosecond);
-
-void BM_MemberLookUpByPhonePrefix(benchmark::State& state) {
-    Shop& s = shop();
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(
-            s.db.rows("select * from fy_khkhb where cphm like :c order by iid", {{":c", "13800012%"}}));
-    }
-}
-BENCHMARK(BM_MemberLookUpByPhonePrefix)->Unit(benchmark::kMicrosecond);
-
-void BM_BirthdayFilter(benchmark::State& state) {
-    Shop& s = shop();
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(s.db.rows("select * from fy_khkhb where csrq= :r order by iid", {{":r", "03-05"}}));
-    }
-}
-BENCHMARK(BM_BirthdayFilter)->Unit(benchmark::kMicrosecond);
-
-void BM_DayTakings(benchmark::State& state) {
-    Shop& s = shop();
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(s.db.scalar("select sum(ssje) as expr1001 from fy_xhhzb where drq>= :a and drq<= :b",
-                                             {{":a", s.clock.today().addDays(-30)}, {":b", s.clock.today()}}));
-    }
-}
-BENCHMARK(BM_DayTakings)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -1,8 +1,60 @@
 #include "cards/cards_install.h"
 
+#include "cards/card_loss_cancel_window.h"
+#include "cards/card_loss_ops.h"
+#include "cards/card_loss_window.h"
 #include "cards/card_management_window.h"
+#include "cards/card_replacement_window.h"
+#include "cards/card_return_query_window.h"
+#include "cards/card_return_window.h"
 #include "core/main_window.h"
+#include "platform/prompt.h"
+
+namespace {
+
+// The walk-in card is system data: none of these windows opens on it.
+bool refusedWalkIn(TFormfykgl& list, const Row& card) {
+    const auto refusal = walkInCardRefusal(card.value("fykh").toString());
+    if (refusal) list.services().prompt.warn(refusal->message);
+    return refusal.has_value();
+}
+
+} // namespace
+
+void installCardOperations(TFormfykgl& list) {
+    list.setCardOperation(QStringLiteral("会员卡挂失"), [](TFormfykgl& l, const Row& card) {
+        if (refusedWalkIn(l, card)) return;
+        TFormfygs window(l.services(), card, &l);
+        l.runModal(&window);
+    });
+    list.setCardOperation(QStringLiteral("会员卡解挂失"), [](TFormfykgl& l, const Row& card) {
+        if (refusedWalkIn(l, card)) return;
+        TFormjgs window(l.services(), card, &l);
+        l.runModal(&window);
+    });
+    list.setCardOperation(QStringLiteral("会员补办卡"), [](TFormfykgl& l, const Row& card) {
+        if (refusedWalkIn(l, card)) return;
+        TFormgsbb window(l.services(), card, &l);
+        l.runModal(&window);
+        if (!window.replacedBy().isEmpty()) l.reloadAt(window.replacedBy());
+    });
+    list.setCardOperation(QStringLiteral("退卡管理"), [](TFormfykgl& l, const Row& card) {
+        if (refusedWalkIn(l, card)) return;
+        TFormtkgl window(l.services(), card, &l);
+        l.runModal(&window);
+        // The returned card leaves the list; the list stays where it was.
+        l.reloadAt(card.value("fykh").toString());
+    });
+    list.setCardOperation(QStringLiteral("退卡查询"), [](TFormfykgl& l, const Row&) {
+        TFormtkcx window(l.services(), &l);
+        l.runModal(&window);
+    });
+}
 
 void installCards(MainWindow& main) {
-    main.registerWindow("s_fygl", [](MainWindow& m) { return new TFormfykgl(m.services()); });
+    main.registerWindow("s_fygl", [](MainWindow& m) {
+        auto* list = new TFormfykgl(m.services());
+        installCardOperations(*list);
+        return list;
+    });
 }

@@ -154,6 +154,7 @@ void Database::begin() {
     if (depth_++ > 0) return;
     rollbackOnly_ = false;
     try {
+        writeTimer_.start();
         exec(dialect_.beginWrite());
     } catch (...) {
         depth_ = 0;
@@ -170,6 +171,8 @@ void Database::finish(bool commit) {
     if (doCommit) {
         try {
             exec("COMMIT");
+            ++commits_;
+            lastWriteNs_ = writeTimer_.nsecsElapsed();
         } catch (...) {
             try {
                 exec("ROLLBACK");

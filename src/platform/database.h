@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
@@ -86,6 +87,11 @@ public:
 
     bool inTransaction() const { return depth_ > 0; }
 
+    // How many write transactions committed on this connection, and how long the last one held
+    // the write lock (from its BEGIN to its COMMIT or ROLLBACK): what benchmarks report.
+    qint64 commitCount() const { return commits_; }
+    qint64 lastWriteNanoseconds() const { return lastWriteNs_; }
+
 private:
     friend class Transaction;
     void begin();
@@ -95,6 +101,9 @@ private:
     Dialect dialect_;
     int depth_ = 0;
     bool rollbackOnly_ = false;
+    qint64 commits_ = 0;
+    qint64 lastWriteNs_ = 0;
+    QElapsedTimer writeTimer_;
 };
 
 // Commit or roll back. Guards nest: an inner guard joins the outer transaction, and an inner
