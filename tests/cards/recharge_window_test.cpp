@@ -2,11 +2,13 @@
 #include "cards/cards_install.h"
 #include "cards/count_item_dialog.h"
 #include "cards/recharge_charge.h"
+#include "cards/recharge_ops.h"
 #include "cards/recharge_query_window.h"
 #include "cards/recharge_window.h"
 #include "cards/renewal_charge.h"
 #include "cards/renewal_window.h"
 #include "core/rows_model.h"
+#include "platform/report.h"
 
 #include "recharge_fixture.h"
 
@@ -37,11 +39,13 @@ struct RechargeWindows : RechargeFixture {
             opened << dialog->objectName();
             // Windows are looked at as they open when a folder for pictures is given.
             const QString dir = qEnvironmentVariable("MULAN_SCREENSHOTS");
-            if (!dir.isEmpty()) {
-                dialog->adjustSize();
-                dialog->grab().save(QDir(dir).filePath(dialog->objectName() + ".png"));
-            }
+            const auto look = [&](const QString& when) {
+                if (!dir.isEmpty())
+                    dialog->grab().save(QDir(dir).filePath(dialog->objectName() + when + ".png"));
+            };
+            look("-opened");
             if (const auto handler = answer.value(dialog->objectName())) handler(dialog);
+            look("-answered");
             return dialog->result();
         };
         list->reloadAt("8001");
@@ -157,17 +161,25 @@ TEST_F(RechargeWindows, RechargeWindowChecksReceiptsAndOpensTheQuery) {
         EXPECT_TRUE(texts.contains("1320.00"));
         r->button("查看交费记录")->click();
     };
-    answer["TFormczcx"] = [](QDialog* d) {
+    answer["TFormczcx"] = [this](QDialog* d) {
         auto* q = qobject_cast<TFormczcx*>(d);
         ASSERT_NE(q, nullptr);
         EXPECT_EQ(q->from()->text(), "2024-02-24");
         EXPECT_EQ(q->to()->text(), "2024-03-05");
         q->query();
         EXPECT_EQ(q->total("总充值金额")->text(), "0");
+        // A recharge made today shows with its kind, and counts as a direct deposit.
+        ASSERT_TRUE(rechargeCard(w.services, {"8001", "120", "", pay(PaymentMode::Cash, 100)}).ok());
+        q->query();
+        ASSERT_EQ(q->model()->rowCount(), 1);
+        EXPECT_EQ(q->model()->value(0, "ckbz").toString(), "储值卡充值");
+        EXPECT_EQ(q->total("总可消费金额")->text(), "120");
+        EXPECT_EQ(q->total("直接充值金额")->text(), "100");
+        EXPECT_EQ(q->total("办卡充值金额")->text(), "0");
     };
     press("会员续费");
     EXPECT_EQ(opened, QStringList({"TFormfyxf", "TFormczcx"}));
-    EXPECT_EQ(w.count("fy_czb"), 0);
+    EXPECT_EQ(w.count("fy_czb"), 1);
 }
 
 TEST_F(RechargeWindows, RenewalFromTheCardListWithAServiceAndAPackage) {
@@ -244,6 +256,8 @@ TEST_F(RechargeWindows, RenewalFromTheCardListWithAServiceAndAPackage) {
     // The receipt after the commit, from the records written.
     ASSERT_EQ(w.reports.shown.size(), 2);
     EXPECT_TRUE(w.reports.texts(1).contains("NO!CS2403050010001"));
+    if (const QString dir = qEnvironmentVariable("MULAN_SCREENSHOTS"); !dir.isEmpty())
+        renderReportPage(w.reports.shown[1].document, 0, 100).save(QDir(dir).filePath("renewal-receipt.png"));
     EXPECT_TRUE(w.reports.texts(1).contains("1400.00"));
 }
 
