@@ -14,11 +14,11 @@
 #include "platform/sms_device.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
-#include <QSqlDriver>
+#include <QFile>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
-#include <sqlite3.h>
 
 #include <chrono>
 
@@ -30,10 +30,10 @@ int envInt(const char* name, int fallback) {
     return ok && v > 0 ? v : fallback;
 }
 
-// A generated shop: MULAN_BENCH_MEMBERS members (default 2,000) with MULAN_BENCH_LINES
-// consumption lines (default 20,000) in two-line consumptions. The targets are for a shop of
-// 200,000 members and 2,000,000 lines: a five-line checkout within 1.3 times a bare transaction
-// writing the same rows, with exactly one commit, and a member opened with his history in 5 ms.
+// The generated shop of the targets (200,000 members, 1,000,000 consumptions with 2,000,000
+// lines; MULAN_BENCH_MEMBERS makes a smaller one), with a catalogue to sell from. Targets: a
+// five-line checkout within 1.3 times a bare transaction writing the same rows, with exactly one
+// commit, and a member opened with his history in 5 ms.
 struct Shop {
     QTemporaryDir dir;
     FixedClock clock{QDateTime(QDate(2024, 3, 5), QTime(10, 0))};
@@ -45,36 +45,31 @@ struct Shop {
     Database db{"consumption_bench"};
     Services services{db, session, settings, clock, prompt, sms, reports};
     int members = 0;
-    int commits = 0;
 
     Shop() {
         settings.admin_password = "8888";
+        members = envInt("MULAN_BENCH_MEMBERS", 200000);
+        const QString source = cachedShopFile(clock, members, 3, 5, 2);
+        QDir(dir.path()).mkpath("dat");
+        if (!QFile::copy(source, storeFilePath(dir.path()))) qFatal("cannot copy the generated shop");
+        QFile::setPermissions(storeFilePath(dir.path()), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         QString error;
-        if (!openStore(db, dir.path(), settings, clock, &error, true)) qFatal("%s", qPrintable(error));
+        if (!openStore(db, dir.path(), settings, clock, &error, false)) qFatal("%s", qPrintable(error));
         reloadParameters(db, session, settings);
-        members = envInt("MULAN_BENCH_MEMBERS", 2000);
-        const int lines = envInt("MULAN_BENCH_LINES", 20000);
-        const int perCard = std::max(1, lines / members / 2);
-        generateShop(db, clock, members, 1, perCard);
         Transaction tx(db);
-        for (const char* goods : {"面部护理", "保湿面霜"})
-            db.exec(
-                "insert into fy_xhmxb(pzhm,fykh,fyxm,spmc,sslb,dj,zzl,zhdj,sl,hjje,cbje,drq,sj,tsrq,sfcl) "
-                "select pzhm,fykh,fyxm, :spmc,'服务类',64,1,64,1,64,0,drq,drq,drq,'否' from fy_xhhzb",
-                {{":spmc", QString::fromUtf8(goods)}});
-        tx.commit();
-        // Counts the commits the connection makes.
-        const QVariant handle = db.handle().driver()->handle();
-        if (qstrcmp(handle.typeName(), "sqlite3*") == 0) {
-            sqlite3* h = *static_cast<sqlite3* const*>(handle.data());
-            sqlite3_commit_hook(
-                h,
-                [](void* count) {
-                    ++*static_cast<int*>(count);
-                    return 0;
-                },
-                &commits);
+        if (!db.exists("select 1 from fy_zzszb where jbmc='金卡'"))
+            db.exec("insert into fy_zzszb(jbmc,fwzk,cpzk,jfstart,jfend) values('金卡',0.85,0.95,0,0)");
+        for (int i = 1; i <= 5; ++i) {
+            const bool product = i > 3;
+            db.exec("insert into fy_spmcszb(sslb,spmc,pyzjh,spdw,xsdj,jhdj,spsl,sfcykc,spbh) "
+                    "values(:c,:n,:p,'件',100,40,1000000,:k,:b)",
+                    {{":c", product ? QStringLiteral("产品类") : QStringLiteral("服务类")},
+                     {":n", QString("测试商品%1").arg(i)},
+                     {":p", QString("cssp%1").arg(i)},
+                     {":k", product ? QStringLiteral("是") : QStringLiteral("否")},
+                     {":b", QString("BENCH%1").arg(i)}});
         }
+        tx.commit();
     }
 
     QString card(int i) const { return QString::number(100000 + i % members); }
@@ -91,15 +86,10 @@ ItemMember memberOf(Shop& s, const QString& fykh) {
 
 void addFiveLines(Shop& s, const ItemMember& m) {
     s.db.exec("delete from fy_xhmxlsb");
-    // Three services and two products of the catalogue.
-    const auto all = searchGoods(s.db, "");
-    if (!all.ok()) qFatal("%s", qPrintable(all.message()));
-    QList<Row> goods;
-    int services = 0, products = 0;
-    for (const Row& g : all.value()) {
-        const bool product = g.value("sslb").toString() == QStringLiteral("产品类");
-        if (product ? products++ < 2 : services++ < 3) goods << g;
-    }
+    // Three services and two products made for the benchmark.
+    const auto found = searchGoods(s.db, "cssp");
+    if (!found.ok() || found->size() != 5) qFatal("no goods to sell");
+    const QList<Row> goods = found.value();
     for (const Row& g : goods)
         if (!addLine(s.services, m, g, "1", LineKind::Sale).ok()) qFatal("line not added");
 }
@@ -127,7 +117,7 @@ void bareTransaction(Shop& s, const QString& fykh) {
     s.db.exec("update fy_khkhb set kxhje=kxhje+0,bcyjedh=0,fyjf=fyjf+5,ljxhje=ljxhje+500,fyzjf=fyzjf+5 "
               "where fykh= :k",
               {{":k", fykh}});
-    s.db.exec("update fy_spmcszb set spsl=spsl-1 where spmc in ('保湿面霜','洗面奶')");
+    s.db.exec("update fy_spmcszb set spsl=spsl-1 where spmc in ('测试商品4','测试商品5')");
     tx.commit();
 }
 
@@ -146,12 +136,12 @@ void BM_FiveLineCheckoutAgainstBareTransaction(benchmark::State& state) {
         p.due = 500;
         p.dueText = "500";
         SettlementRequest request{{fykh, "张王", "金卡", "", "", ""}, p, {}, {}};
-        const int before = s.commits;
+        const qint64 before = s.db.commitCount();
         QElapsedTimer timer;
         timer.start();
         const auto out = settleCheckout(s.services, request);
         const double checkout = timer.nsecsElapsed() / 1e9;
-        commits += s.commits - before;
+        commits += int(s.db.commitCount() - before);
         if (!out.ok()) qFatal("%s", qPrintable(out.message()));
         timer.restart();
         bareTransaction(s, fykh);

@@ -57,6 +57,8 @@ struct Shop {
         QString error;
         if (!openStore(db, dir.path(), settings, clock, &error, false)) qFatal("%s", qPrintable(error));
         reloadParameters(db, session, settings);
+        if (!db.exists("select 1 from fy_zzszb where jbmc='金卡'"))
+            db.exec("insert into fy_zzszb(jbmc,fwzk,cpzk) values('金卡',0.85,0.9)");
     }
 };
 
@@ -131,15 +133,15 @@ void BM_MemberLookUp(benchmark::State& state) {
 }
 BENCHMARK(BM_MemberLookUp)->DenseRange(0, std::size(kLookUps) - 1)->Unit(benchmark::kMicrosecond);
 
-// The same statement made to walk the table, the baseline of the ratio.
+// The baseline of the ratio: what the look-up cost before its indexes, a walk of the whole table
+// for every match.
 void BM_MemberLookUpFullScan(benchmark::State& state) {
     Shop& s = shop();
     const LookUp& l = kLookUps[state.range(0)];
     state.SetLabel(l.name);
-    PagedQuery q = memberLookup(l.text);
-    q.table = "fy_khkhb not indexed";
+    const PagedQuery q = memberLookup(l.text);
     for (auto _ : state) {
-        benchmark::DoNotOptimize(s.db.rows(q.pageStatement(0).replace("limit 256", "limit 2"), q.params));
+        benchmark::DoNotOptimize(s.db.scalar("select count(*) from fy_khkhb not indexed where " + q.where, q.params));
     }
 }
 BENCHMARK(BM_MemberLookUpFullScan)->DenseRange(0, std::size(kLookUps) - 1)->Unit(benchmark::kMicrosecond);

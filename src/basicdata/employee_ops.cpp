@@ -4,15 +4,12 @@
 
 using namespace basicdata;
 
-QList<Row> employeeRows(Database& db) {
-    return readRows(db, "select * from fy_ygb order by iid ");
+Outcome<QList<Row>> employeeRows(Database& db) {
+    return readList(db, "select * from fy_ygb order by iid ");
 }
 
-QStringList employeeNames(Database& db) {
-    QStringList names;
-    for (const Row& r : readRows(db, "select ygxm from fy_ygb order by ygxm "))
-        names << r.value("ygxm").toString();
-    return names;
+Outcome<QStringList> employeeNames(Database& db) {
+    return readTexts(db, "select ygxm from fy_ygb order by ygxm ", "ygxm");
 }
 
 EmployeeRequest employeeForEdit(const Row& r) {

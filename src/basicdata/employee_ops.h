@@ -9,9 +9,10 @@ struct EmployeeRequest {
     QString ygxm, lxdh, lxdz, bzsm, pyzjh;
 };
 
-QList<Row> employeeRows(Database& db);
+// Reads refuse with the database's message when the table cannot be read.
+Outcome<QList<Row>> employeeRows(Database& db);
 // The names every "服务员工" choice list offers, in name order.
-QStringList employeeNames(Database& db);
+Outcome<QStringList> employeeNames(Database& db);
 EmployeeRequest employeeForEdit(const Row& row);
 // Updates the contact details of that name ("修改成功！"; the stored pinyin code stays) or
 // inserts a new employee, with the pinyin initials of the name when the code is empty.

@@ -10,7 +10,7 @@
 TFormyggl::TFormyggl(Services& services, QWidget* parent)
     : ChildWindow(services, "TFormyggl", tr("员工管理"), parent) {
     list_ = new GridPanel(
-        tr("员工管理"),
+        services_.prompt, tr("员工管理"),
         {{"ygxm", tr("员工姓名")},
          {"lxdh", tr("联系电话")},
          {"lxdz", tr("联系地址")},

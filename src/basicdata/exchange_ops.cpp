@@ -4,8 +4,8 @@
 
 using namespace basicdata;
 
-QList<Row> exchangeGoodsRows(Database& db) {
-    return readRows(db, "select * from fy_dhspszb order by iid ");
+Outcome<QList<Row>> exchangeGoodsRows(Database& db) {
+    return readList(db, "select * from fy_dhspszb order by iid ");
 }
 
 ExchangeGoodsRequest exchangeGoodsForEdit(const Row& r) {

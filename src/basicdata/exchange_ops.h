@@ -7,7 +7,8 @@ struct ExchangeGoodsRequest {
     QString spmc, kcsl, dhjf, pyzjh, spbh;
 };
 
-QList<Row> exchangeGoodsRows(Database& db);
+// Refuses with the database's message when the table cannot be read.
+Outcome<QList<Row>> exchangeGoodsRows(Database& db);
 ExchangeGoodsRequest exchangeGoodsForEdit(const Row& row);
 // Updates the goods of that name ("修改成功", stock replaced) or inserts new goods.
 Outcome<Saved> saveExchangeGoods(Database& db, const ExchangeGoodsRequest& request);

@@ -1,13 +1,16 @@
 #include "basicdata/goods_dialog.h"
 
 #include "basicdata/goods_ops.h"
+#include "platform/prompt.h"
 
 #include <QComboBox>
 #include <QLineEdit>
 
 TFormspmcsz::TFormspmcsz(Services& services, QWidget* parent)
     : FieldDialog(services, "TFormspmcsz", tr("商品名称设置"), parent) {
-    addCombo("sslb", tr("所属类别"), categoryNames(services.db));
+    const auto categories = categoryNames(services.db);
+    if (!categories) services.prompt.error(categories.message(), categories.refusal().caption);
+    addCombo("sslb", tr("所属类别"), categories.ok() ? categories.value() : QStringList());
     addLine("spmc", tr("商品名称"));
     addLine("spdw", tr("商品单位"));
     addLine("xsdj", tr("预售单价"), KeyFilter::Decimal);
@@ -21,7 +24,8 @@ TFormspmcsz::TFormspmcsz(Services& services, QWidget* parent)
     finishForm({"sslb", "spmc", "spdw", "xsdj", "jhdj", "spsl", "sfcykc", "bzsm"});
     setText("sfcykc", tr("是"));
     // The columns' widths: a longer text could not be stored.
-    const QList<std::pair<const char*, int>> widths = {{"spmc", 100}, {"spdw", 6}, {"bzsm", 200}, {"spbh", 100}};
+    const QList<std::pair<const char*, int>> widths = {
+        {"spmc", 100}, {"spdw", 6}, {"bzsm", 200}, {"spbh", 100}};
     for (const auto& [name, width] : widths)
         line(name)->setMaxLength(width);
     combo("sslb")->lineEdit()->setMaxLength(50);

@@ -11,15 +11,12 @@ QString allCategoriesText() {
     return tr("所有");
 }
 
-QList<Row> categoryRows(Database& db) {
-    return readRows(db, "select * from fy_splbszb order by iid ");
+Outcome<QList<Row>> categoryRows(Database& db) {
+    return readList(db, "select * from fy_splbszb order by iid ");
 }
 
-QStringList categoryNames(Database& db) {
-    QStringList names;
-    for (const Row& r : categoryRows(db))
-        names << r.value("lbmc").toString();
-    return names;
+Outcome<QStringList> categoryNames(Database& db) {
+    return readTexts(db, "select lbmc from fy_splbszb order by iid ", "lbmc");
 }
 
 Outcome<Saved> addCategory(Database& db, const QString& lbmc) {
@@ -46,25 +43,25 @@ Outcome<Done> deleteCategory(Database& db, const QString& lbmc) {
     });
 }
 
-QList<Row> goodsRows(Database& db, const GoodsQuery& q) {
-    if (q.mode == GoodsQuery::All) return readRows(db, "select * from fy_spmcszb order by iid");
-    if (q.mode == GoodsQuery::ByName) return readRows(db, "select * from fy_spmcszb order by spmc");
+Outcome<QList<Row>> goodsRows(Database& db, const GoodsQuery& q) {
+    if (q.mode == GoodsQuery::All) return readList(db, "select * from fy_spmcszb order by iid");
+    if (q.mode == GoodsQuery::ByName) return readList(db, "select * from fy_spmcszb order by spmc");
     const bool all = q.category == allCategoriesText();
     if (q.search.isEmpty()) {
-        if (all) return readRows(db, "select * from fy_spmcszb order by iid");
-        return readRows(db, "select * from fy_spmcszb where sslb= :sslb order by iid",
+        if (all) return readList(db, "select * from fy_spmcszb order by iid");
+        return readList(db, "select * from fy_spmcszb where sslb= :sslb order by iid",
                         {{":sslb", q.category}});
     }
     const Params prefix{{":pyzjh", likePrefix(q.search)}, {":spmc", likePrefix(q.search)}};
     if (all)
-        return readRows(
+        return readList(
             db,
             "select * from fy_spmcszb where pyzjh like :pyzjh escape '\\' or spmc like :spmc escape '\\' "
             "order by iid",
             prefix);
     Params p = prefix;
     p.insert(":sslb", q.category);
-    return readRows(db,
+    return readList(db,
                     "select * from fy_spmcszb where (sslb= :sslb) and "
                     "(pyzjh like :pyzjh escape '\\' or spmc like :spmc escape '\\') order by iid",
                     p);

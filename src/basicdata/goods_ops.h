@@ -8,8 +8,9 @@
 
 QString allCategoriesText(); // "所有" in the category filters
 
-QList<Row> categoryRows(Database& db);
-QStringList categoryNames(Database& db);
+// Reads refuse with the database's message when the table cannot be read.
+Outcome<QList<Row>> categoryRows(Database& db);
+Outcome<QStringList> categoryNames(Database& db);
 // Adds a category; an existing name is refused ("存在相同记录！").
 Outcome<Saved> addCategory(Database& db, const QString& lbmc);
 // "服务类" cannot go; checked before the question is asked.
@@ -25,7 +26,7 @@ struct GoodsQuery {
     QString category;
     QString search;
 };
-QList<Row> goodsRows(Database& db, const GoodsQuery& query);
+Outcome<QList<Row>> goodsRows(Database& db, const GoodsQuery& query);
 
 // What the operator typed into "商品名称设置"; `tcfs` is the commission mode the row had.
 struct GoodsRequest {

@@ -23,14 +23,15 @@
 TFormspsz::TFormspsz(Services& services, QWidget* parent)
     : ChildWindow(services, "TFormspsz", tr("商品信息设置"), parent) {
     categories_ = new GridPanel(
-        tr("商品类别设置"), {{"lbmc", tr("类别名称")}}, [this] { return categoryRows(services_.db); }, this);
+        services_.prompt, tr("商品类别设置"), {{"lbmc", tr("类别名称")}},
+        [this] { return categoryRows(services_.db); }, this);
     categories_->addButton(tr("添加"), [this] { addCategory(); });
     categories_->addButton(tr("删除"), [this] { deleteCategory(); });
 
     QWidget* goodsGroup = buildGoodsGroup();
 
     exchange_ = new GridPanel(
-        tr("兑换商品设置"),
+        services_.prompt, tr("兑换商品设置"),
         {{"spbh", tr("商品编码")},
          {"spmc", tr("商品名称")},
          {"kcsl", tr("库存数量")},
@@ -42,7 +43,7 @@ TFormspsz::TFormspsz(Services& services, QWidget* parent)
     exchange_->addButton(tr("删除"), [this] { deleteExchangeGoods(); });
 
     reminders_ = new GridPanel(
-        tr("商品消费后提醒天数设置"), {{"spmc", tr("商品名称")}, {"tsjg", tr("间隔天数")}},
+        services_.prompt, tr("商品消费后提醒天数设置"), {{"spmc", tr("商品名称")}, {"tsjg", tr("间隔天数")}},
         [this] { return reminderRows(services_.db); }, this);
     reminders_->addButton(tr("添加"), [this] { addReminders(); });
     reminders_->addButton(tr("删除"), [this] { deleteReminder(); });
@@ -75,7 +76,10 @@ QWidget* TFormspsz::buildGoodsGroup() {
     auto* group = new QGroupBox(tr("商品名称设置"), this);
     filter_ = new QComboBox(group);
     filter_->addItem(allCategoriesText());
-    filter_->addItems(categoryNames(services_.db));
+    if (const auto names = categoryNames(services_.db); names.ok())
+        filter_->addItems(names.value());
+    else
+        services_.prompt.error(names.message(), names.refusal().caption);
     filter_->setCurrentIndex(-1);
     search_ = new QLineEdit(group);
     search_->setObjectName("search");
@@ -86,7 +90,7 @@ QWidget* TFormspsz::buildGoodsGroup() {
     top->addWidget(search_, 1);
 
     goods_ = new GridPanel(
-        QString(),
+        services_.prompt, QString(),
         {{"spbh", tr("商品编码")},
          {"spmc", tr("商品名称")},
          {"spdw", tr("单位")},

@@ -1,6 +1,7 @@
 #include "basicdata/grid_panel.h"
 
 #include "core/grid.h"
+#include "platform/prompt.h"
 
 #include <QDialog>
 #include <QHBoxLayout>
@@ -13,9 +14,9 @@ int execDialog(QDialog& dialog) {
     return dialog.exec();
 }
 
-GridPanel::GridPanel(const QString& title, QList<GridColumn> columns, Loader loader, QWidget* parent,
-                     bool rowNumbers)
-    : QGroupBox(title, parent), loader_(std::move(loader)) {
+GridPanel::GridPanel(Prompt& prompt, const QString& title, QList<GridColumn> columns, Loader loader,
+                     QWidget* parent, bool rowNumbers)
+    : QGroupBox(title, parent), prompt_(prompt), loader_(std::move(loader)) {
     model_ = new RowsModel(std::move(columns), rowNumbers, this);
     grid_ = new QTableView(this);
     configureGrid(grid_, model_);
@@ -43,15 +44,20 @@ QPushButton* GridPanel::button(const QString& text) const {
     return nullptr;
 }
 
-void GridPanel::reload() {
-    model_->setRows(loader_ ? loader_() : QList<Row>());
+bool GridPanel::reload() {
+    const Outcome<QList<Row>> read = loader_ ? loader_() : Outcome<QList<Row>>(QList<Row>());
+    // Rows shown before a failed read may no longer be true: the grid empties and says why.
+    model_->setRows(read.ok() ? read.value() : QList<Row>());
     setCurrentIndex(0);
+    if (!read.ok()) prompt_.error(read.message(), read.refusal().caption);
     emit currentChanged();
+    return read.ok();
 }
 
-void GridPanel::reloadAt(const QString& field, const QVariant& value) {
-    reload();
+bool GridPanel::reloadAt(const QString& field, const QVariant& value) {
+    if (!reload()) return false;
     moveTo(field, value);
+    return true;
 }
 
 bool GridPanel::hasCurrent() const {

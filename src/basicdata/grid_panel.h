@@ -4,7 +4,9 @@
 #include <functional>
 
 #include "core/rows_model.h"
+#include "platform/outcome.h"
 
+class Prompt;
 class QDialog;
 class QHBoxLayout;
 class QPushButton;
@@ -16,13 +18,14 @@ using DialogRunner = std::function<int(QDialog&)>;
 int execDialog(QDialog& dialog);
 
 // The shape every basic-data list shares: a titled group with a grid ("序号" first) fed by a
-// loader, and a row of buttons under it.
+// loader, and a row of buttons under it. A loader that cannot read its rows is shown to the
+// operator as an error through the prompt; the grid then holds no rows.
 class GridPanel : public QGroupBox {
     Q_OBJECT
   public:
-    using Loader = std::function<QList<Row>()>;
+    using Loader = std::function<Outcome<QList<Row>>()>;
 
-    GridPanel(const QString& title, QList<GridColumn> columns, Loader loader, QWidget* parent,
+    GridPanel(Prompt& prompt, const QString& title, QList<GridColumn> columns, Loader loader, QWidget* parent,
               bool rowNumbers = true);
 
     QPushButton* addButton(const QString& text, std::function<void()> onClick);
@@ -30,10 +33,11 @@ class GridPanel : public QGroupBox {
     QHBoxLayout* buttonRow() const { return buttons_; }
     void setLoader(Loader loader) { loader_ = std::move(loader); }
 
-    // Re-runs the loader; the cursor goes back to the first row, as a reopened list does.
-    void reload();
+    // Re-runs the loader; the cursor goes back to the first row, as a reopened list does. False
+    // when the rows could not be read (the error has been shown).
+    bool reload();
     // Re-runs the loader and moves to the row whose field has the value (first row if none).
-    void reloadAt(const QString& field, const QVariant& value);
+    bool reloadAt(const QString& field, const QVariant& value);
 
     bool hasCurrent() const;
     Row current() const;
@@ -49,6 +53,7 @@ class GridPanel : public QGroupBox {
     void currentChanged();
 
   private:
+    Prompt& prompt_;
     Loader loader_;
     RowsModel* model_;
     QTableView* grid_;

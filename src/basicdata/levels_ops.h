@@ -8,8 +8,9 @@ QString systemLevelName();  // "无卡客户", the level of the walk-in card
 QString systemSchemeName(); // "无优惠"
 QString systemRowMessage(); // refusal for both system rows
 
-QList<Row> levelRows(Database& db);
-QList<Row> schemeRows(Database& db);
+// Reads refuse with the database's message when the table cannot be read.
+Outcome<QList<Row>> levelRows(Database& db);
+Outcome<QList<Row>> schemeRows(Database& db);
 
 // What the operator typed into "会员级别设置".
 struct LevelRequest {

@@ -10,7 +10,7 @@
 TFormfyksz::TFormfyksz(Services& services, QWidget* parent)
     : ChildWindow(services, "TFormfyksz", tr("会员设置信息"), parent) {
     levels_ = new GridPanel(
-        tr("会员等级设置"),
+        services_.prompt, tr("会员等级设置"),
         {{"jbmc", tr("会员卡级别")},
          {"fwzk", tr("服务折扣")},
          {"cpzk", tr("产品折扣")},
@@ -22,7 +22,8 @@ TFormfyksz::TFormfyksz(Services& services, QWidget* parent)
     levels_->addButton(tr("删除"), [this] { deleteLevel(); });
     levels_->addButton(tr("返回"), [this] { closeWindow(); });
     schemes_ = new GridPanel(
-        tr("优惠方式设置"), {{"yhmc", tr("优惠名称")}, {"yhzl", tr("优惠种类")}, {"yhsm", tr("优惠说明")}},
+        services_.prompt, tr("优惠方式设置"),
+        {{"yhmc", tr("优惠名称")}, {"yhzl", tr("优惠种类")}, {"yhsm", tr("优惠说明")}},
         [this] { return schemeRows(services_.db); }, this);
     schemes_->addButton(tr("添加"), [this] { addScheme(); });
     schemes_->addButton(tr("修改"), [this] { changeScheme(); });

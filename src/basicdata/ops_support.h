@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 #include "core/operation.h"
@@ -30,8 +31,12 @@ inline bool blank(const QString& text) {
 std::optional<Refusal> readNumber(const QString& text, const QString& caption, const QString& field,
                                   double* out);
 
+// One column of every row the statement reads, as text (the names a choice list offers).
+Outcome<QStringList> readTexts(Database& db, const QString& sql, const QString& field,
+                               const Params& params = {});
+
 using ::likePrefix;
-using ::readRows;
+using ::readList;
 using ::writeAll;
 
 } // namespace basicdata

@@ -6,25 +6,28 @@ QString serviceCategory() {
     return tr("服务类");
 }
 
-QList<Row> serviceItems(Database& db) {
-    return readRows(db, "select * from fy_spmcszb where sslb= :sslb  order by iid ",
+Outcome<QList<Row>> serviceItems(Database& db) {
+    return readList(db, "select * from fy_spmcszb where sslb= :sslb  order by iid ",
                     {{":sslb", serviceCategory()}});
 }
 
-QStringList packageNames(Database& db) {
-    QStringList names;
-    for (const Row& r : readRows(db, "select distinct tcmc from fy_tcb order by tcmc "))
-        names << r.value("tcmc").toString();
-    return names;
+Outcome<QStringList> packageNames(Database& db) {
+    return readTexts(db, "select distinct tcmc from fy_tcb order by tcmc ", "tcmc");
 }
 
-QList<Row> packageLineRows(Database& db, const QString& tcmc) {
-    return readRows(db, "select * from fy_tcb where tcmc= :tcmc ", {{":tcmc", tcmc}});
+Outcome<QList<Row>> packageNameRows(Database& db) {
+    return readList(db, "select distinct tcmc from fy_tcb order by tcmc ");
 }
 
-QList<PackageLine> packageLines(Database& db, const QString& tcmc) {
+Outcome<QList<Row>> packageLineRows(Database& db, const QString& tcmc) {
+    return readList(db, "select * from fy_tcb where tcmc= :tcmc ", {{":tcmc", tcmc}});
+}
+
+Outcome<QList<PackageLine>> packageLines(Database& db, const QString& tcmc) {
+    const auto rows = packageLineRows(db, tcmc);
+    if (!rows) return rows.refusal();
     QList<PackageLine> lines;
-    for (const Row& r : packageLineRows(db, tcmc))
+    for (const Row& r : rows.value())
         lines.append({r.value("tcmc").toString(), r.value("fwxm").toString(), r.value("kycs").toDouble(),
                       r.value("jfje").toDouble()});
     return lines;

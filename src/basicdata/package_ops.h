@@ -21,13 +21,17 @@ struct PackageLineRequest {
 // The service category whose items count items and packages are made of.
 QString serviceCategory();
 
-// The items the service picker offers, in catalogue order.
-QList<Row> serviceItems(Database& db);
+// Reads refuse with the database's message when the table cannot be read.
 
-QStringList packageNames(Database& db);
-QList<Row> packageLineRows(Database& db, const QString& tcmc);
+// The items the service picker offers, in catalogue order.
+Outcome<QList<Row>> serviceItems(Database& db);
+
+Outcome<QStringList> packageNames(Database& db);
+// The same names as rows of the one field `tcmc`, for the grids that list packages.
+Outcome<QList<Row>> packageNameRows(Database& db);
+Outcome<QList<Row>> packageLineRows(Database& db, const QString& tcmc);
 // The lines of a package, for the count items bought with it (card issue, renewal).
-QList<PackageLine> packageLines(Database& db, const QString& tcmc);
+Outcome<QList<PackageLine>> packageLines(Database& db, const QString& tcmc);
 
 // Adds one line; a package may hold the same service twice.
 Outcome<Done> savePackageLine(Database& db, const PackageLineRequest& request);

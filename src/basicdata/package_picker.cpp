@@ -12,16 +12,10 @@ TFormxztc::TFormxztc(Services& services, QWidget* parent) : QDialog(parent), ser
     setWindowTitle(tr("选择套餐"));
     setModal(true);
     names_ = new GridPanel(
-        QString(), {{"tcmc", tr("套餐名称")}},
-        [&db = services.db] {
-            QList<Row> rows;
-            for (const QString& n : packageNames(db))
-                rows.append(Row{{"tcmc", n}});
-            return rows;
-        },
-        this, false);
+        services_.prompt, QString(), {{"tcmc", tr("套餐名称")}},
+        [&db = services.db] { return packageNameRows(db); }, this, false);
     lines_ = new GridPanel(
-        QString(),
+        services_.prompt, QString(),
         {{"tcmc", tr("套餐名称")}, {"fwxm", tr("服务项目")}, {"kycs", tr("可用次数")}, {"jfje", tr("金额")}},
         [this] { return packageLineRows(services_.db, packageName()); }, this, false);
     lines_->addButton(tr("选择"), [this] { accept(); });
@@ -40,7 +34,7 @@ bool TFormxztc::hasPackage() const {
 QString TFormxztc::packageName() const {
     return names_->current().value("tcmc").toString();
 }
-QList<PackageLine> TFormxztc::lines() const {
+Outcome<QList<PackageLine>> TFormxztc::lines() const {
     return packageLines(services_.db, packageName());
 }
 bool TFormxztc::selectPackage(const QString& tcmc) {

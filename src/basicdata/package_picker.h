@@ -13,7 +13,8 @@ class QTableView;
 //
 //     TFormxztc picker(services, this);
 //     if (picker.exec() == QDialog::Accepted && picker.hasPackage())
-//         for (const PackageLine& l : picker.lines()) add(l.fwxm, l.kycs, l.jfje);
+//         if (const auto lines = picker.lines(); lines.ok())
+//             for (const PackageLine& l : lines.value()) add(l.fwxm, l.kycs, l.jfje);
 class TFormxztc : public QDialog {
     Q_OBJECT
   public:
@@ -21,7 +22,7 @@ class TFormxztc : public QDialog {
 
     bool hasPackage() const;
     QString packageName() const;
-    QList<PackageLine> lines() const;
+    Outcome<QList<PackageLine>> lines() const;
     bool selectPackage(const QString& tcmc);
     QStringList names() const;
     QTableView* nameGrid() const;

@@ -60,17 +60,11 @@ TFormtcb::TFormtcb(Services& services, QWidget* parent)
     form->addRow(buttons);
 
     names_ = new GridPanel(
-        tr("套餐名称"), {{"tcmc", tr("套餐名称")}},
-        [this] {
-            QList<Row> rows;
-            for (const QString& n : packageNames(services_.db))
-                rows.append(Row{{"tcmc", n}});
-            return rows;
-        },
-        this);
+        services_.prompt, tr("套餐名称"), {{"tcmc", tr("套餐名称")}},
+        [this] { return packageNameRows(services_.db); }, this);
     names_->addButton(tr("删除套餐"), [this] { deletePackage(); });
     lines_ = new GridPanel(
-        tr("套餐明细"),
+        services_.prompt, tr("套餐明细"),
         {{"tcmc", tr("套餐名称")},
          {"fwxm", tr("服务项目名称")},
          {"kycs", tr("可用次数")},

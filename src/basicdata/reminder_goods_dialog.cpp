@@ -3,6 +3,7 @@
 #include "basicdata/goods_ops.h"
 #include "basicdata/reminder_dialogs.h"
 #include "basicdata/reminder_ops.h"
+#include "platform/prompt.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -15,9 +16,13 @@ TFormspxhhts::TFormspxhhts(Services& services, QWidget* parent) : QDialog(parent
     setModal(true);
     category_ = new QComboBox(this);
     category_->addItem(allCategoriesText());
-    category_->addItems(categoryNames(services.db));
+    if (const auto names = categoryNames(services.db); names.ok())
+        category_->addItems(names.value());
+    else
+        services.prompt.error(names.message(), names.refusal().caption);
     goods_ = new GridPanel(
-        QString(), {{"spmc", tr("商品名称")}, {"spdw", tr("单位")}, {"sslb", tr("类别名称")}},
+        services_.prompt, QString(),
+        {{"spmc", tr("商品名称")}, {"spdw", tr("单位")}, {"sslb", tr("类别名称")}},
         [this] { return goodsWithoutReminder(services_.db, category_->currentText()); }, this);
     goods_->addButton(tr("确定"), [this] { confirm(); });
     goods_->addButton(tr("返回"), [this] { reject(); });

@@ -19,15 +19,15 @@ std::optional<Refusal> readDays(const QString& text, const QString& caption, dou
 
 } // namespace
 
-QList<Row> reminderRows(Database& db) {
-    return readRows(db, "select * from fy_spxhhtsb order by iid ");
+Outcome<QList<Row>> reminderRows(Database& db) {
+    return readList(db, "select * from fy_spxhhtsb order by iid ");
 }
 
-QList<Row> goodsWithoutReminder(Database& db, const QString& category) {
+Outcome<QList<Row>> goodsWithoutReminder(Database& db, const QString& category) {
     if (category.isEmpty() || category == allCategoriesText())
-        return readRows(
+        return readList(
             db, "select * from fy_spmcszb where spmc not in ( select spmc from fy_spxhhtsb) order by iid");
-    return readRows(
+    return readList(
         db,
         "select * from fy_spmcszb where sslb= :sslb and spmc not in ( select spmc from fy_spxhhtsb) "
         "order by iid",

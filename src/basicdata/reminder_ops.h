@@ -6,9 +6,10 @@
 
 // Reminder intervals (fy_spxhhtsb): after a consumption of these goods, remind in so many days.
 
-QList<Row> reminderRows(Database& db);
+// Reads refuse with the database's message when the table cannot be read.
+Outcome<QList<Row>> reminderRows(Database& db);
 // Goods that have no interval yet, of one category or of all ("所有" or empty).
-QList<Row> goodsWithoutReminder(Database& db, const QString& category);
+Outcome<QList<Row>> goodsWithoutReminder(Database& db, const QString& category);
 Outcome<Done> addReminder(Database& db, const QString& spmc, const QString& tsjg);
 Outcome<Done> changeReminder(Database& db, const QVariant& iid, const QString& tsjg);
 Outcome<Done> deleteReminder(Database& db, const QString& spmc);

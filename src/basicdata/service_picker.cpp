@@ -13,7 +13,7 @@ TFormcsfwmx::TFormcsfwmx(Services& services, QWidget* parent) : QDialog(parent) 
     setWindowTitle(tr("次数项目"));
     setModal(true);
     list_ = new GridPanel(
-        QString(), {{"spmc", tr("服务名称")}, {"pyzjh", tr("拼音助记符")}},
+        services.prompt, QString(), {{"spmc", tr("服务名称")}, {"pyzjh", tr("拼音助记符")}},
         [&db = services.db] { return serviceItems(db); }, this, false);
     list_->addButton(tr("确定"), [this] { accept(); });
     list_->addButton(tr("返回"), [this] { reject(); });

@@ -139,10 +139,10 @@ Outcome<MemberMatches> findMembers(Database& db, const PagedQuery& query) {
         const QString where = query.where.trimmed().isEmpty() ? QString() : " where " + query.where;
         MemberMatches m;
         m.query = query;
-        // Two rows are enough to tell none, one and several apart without counting every match.
-        const QList<Row> first = db.rows("select " + query.columns + " from " + query.table + where +
-                                             " order by " + query.key + " limit 2",
-                                         query.params);
+        // Two rows in any order tell none, one and several apart, without counting or sorting
+        // every match of a broad look-up ("13").
+        const QList<Row> first =
+            db.rows("select " + query.columns + " from " + query.table + where + " limit 2", query.params);
         m.count = first.size();
         if (m.count == 1) m.single = first.first();
         return m;

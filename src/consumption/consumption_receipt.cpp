@@ -77,7 +77,7 @@ ReportDocument consumptionReceipt(const Session& session, const Row& summary, co
     doc.pageSize = QPageSize(QPageSize::B5);
     doc.orientation = QPageLayout::Portrait;
     doc.copies = qMax(1, session.receiptCopies);
-    if (!storedValue) doc.leftOffsetMm = session.receiptLeftMargin;
+    if (!storedValue) doc.leftMarginMm = session.receiptLeftMargin;
     doc.pageHeader << ReportLine::text(session.shopName, ReportAlign::Center, ReportStyle{16, true});
     doc.pageHeader << ReportLine::text(tr("消费凭证表"), ReportAlign::Center, ReportStyle{13, true});
     doc.pageHeader << ReportLine::text(tr("NO:") + summary.value("pzhm").toString(), ReportAlign::Right);

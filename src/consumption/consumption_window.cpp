@@ -225,14 +225,9 @@ void TFormfykh::browse() {
 }
 
 void TFormfykh::find(bool everyCard) {
-    const Outcome<QList<Row>> found =
-        everyCard ? everyMember(services_.db) : findMembers(services_.db, search_->text().trimmed());
-    if (!found) {
-        services_.prompt.error(found.message(), found.refusal().caption);
-        return;
-    }
-    const TFormdcxhfy::Choice choice = TFormdcxhfy::pick(services_, found.value(), this, runModal);
-    if (choice.kind == TFormdcxhfy::Choice::NotFound) return;
+    const PagedQuery query = everyCard ? everyMember() : memberLookup(search_->text().trimmed());
+    const TFormdcxhfy::Choice choice = TFormdcxhfy::pick(services_, query, this, runModal);
+    if (choice.kind == TFormdcxhfy::Choice::NotFound || choice.kind == TFormdcxhfy::Choice::Failed) return;
     if (choice.kind == TFormdcxhfy::Choice::Chosen) showMember(choice.card);
     const QString fykh = cardShown();
     if (fykh.isEmpty()) return;
@@ -259,12 +254,11 @@ void TFormfykh::find(bool everyCard) {
         services_.session.currentAppointment = picker.chosenNumber();
     }
 
+    // Browsing keeps the search text; both show the lists and totals of the card now shown.
     reloadHistory();
-    if (!everyCard) {
-        reloadExchanges();
-        reloadTotals();
-        search_->clear();
-    }
+    reloadExchanges();
+    reloadTotals();
+    if (!everyCard) search_->clear();
 }
 
 void TFormfykh::reloadHistory() {

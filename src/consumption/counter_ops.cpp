@@ -19,10 +19,6 @@ std::optional<double> optionalNumber(const QVariant& v) {
 
 } // namespace
 
-Outcome<QList<Row>> everyMember(Database& db) {
-    return readList(db, "select * from fy_khkhb order by fykh ");
-}
-
 Outcome<Done> checkCardServable(Services& services, const QString& fykh) {
     try {
         const QVariant lost =

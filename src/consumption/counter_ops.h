@@ -13,9 +13,6 @@
 // What the counter window "会员消费" reads: the member look-ups, the checks a card must pass
 // before it is served, the member's open appointments, his consumption and exchange history.
 
-// Every card, by card number ("游览").
-Outcome<QList<Row>> everyMember(Database& db);
-
 // A lost card and a card past its validity date are not served; the card's validity date
 // itself is still a good day. Nothing is refused for a card that is not on file.
 Outcome<Done> checkCardServable(Services& services, const QString& fykh);

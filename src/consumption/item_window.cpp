@@ -155,11 +155,11 @@ TFormxzxh::TFormxzxh(Services& services, ItemWindowMember member, LineKind kind,
 
     // A level without a service factor prices services in full, and says so.
     if (!m.factors.service) serviceDiscount_->setText(QStringLiteral("1"));
-    try {
-        employee_->addItems(employeeNames(services_.db));
-    } catch (const DbError& e) {
-        services_.prompt.error(e.message());
-    }
+    const Outcome<QStringList> employees = employeeNames(services_.db);
+    if (employees)
+        employee_->addItems(employees.value());
+    else
+        services_.prompt.error(employees.message(), employees.refusal().caption);
     employee_->setCurrentIndex(-1);
     employee_->setEditText(QString());
     reload();

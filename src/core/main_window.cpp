@@ -204,6 +204,12 @@ void MainWindow::applyGrants(const QSet<QString>& granted) {
     }
 }
 
+void MainWindow::applyReadGrants(const Outcome<QSet<QString>>& read) {
+    applyGrants(read.ok() ? read.value() : QSet<QString>());
+    if (!read.ok())
+        services_.prompt.error(tr("无法读取操作员权限：") + read.message(), read.refusal().caption);
+}
+
 bool MainWindow::isGranted(const QString& entry) const { return granted_.contains(entry); }
 
 void MainWindow::setOperatorStatus(const QString& code, const QDate& loginDate) {

@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "core/services.h"
+#include "platform/outcome.h"
 
 class QAction;
 class QDockWidget;
@@ -50,6 +51,9 @@ public:
 
     // Enables exactly the granted entries (and granted menus) of the governed menus.
     void applyGrants(const QSet<QString>& granted);
+    // Applies the grants as read at log-in. When they could not be read nothing is granted, and
+    // the operator is told why instead of finding every entry disabled without a word.
+    void applyReadGrants(const Outcome<QSet<QString>>& read);
     bool isGranted(const QString& entry) const;
 
     void setOperatorStatus(const QString& code, const QDate& loginDate);

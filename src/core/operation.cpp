@@ -1,13 +1,5 @@
 #include "core/operation.h"
 
-QList<Row> readRows(Database& db, const QString& sql, const Params& params) {
-    try {
-        return db.rows(sql, params);
-    } catch (const DbError&) {
-        return {};
-    }
-}
-
 Outcome<QList<Row>> readList(Database& db, const QString& sql, const Params& params) {
     try {
         return db.rows(sql, params);

@@ -21,9 +21,6 @@ Outcome<T> writeAll(Database& db, Body&& body, const QString& failure = {}) {
     }
 }
 
-// Reads a list; a database error gives an empty list rather than a crash.
-QList<Row> readRows(Database& db, const QString& sql, const Params& params = {});
-
 // Reads a list for a window to show. A database error comes back as a refusal carrying the
 // platform's message, so a damaged table is shown as an error and never looks like "no data".
 Outcome<QList<Row>> readList(Database& db, const QString& sql, const Params& params = {});

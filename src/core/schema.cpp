@@ -244,8 +244,11 @@ void createBase(Database& db) {
 }
 
 // Case-insensitive prefix indexes for the member look-ups ("like" matches letters of either
-// case, so only an index that folds case serves it).
+// case, so only an index that folds case serves it), and the counter's reads of a member's open
+// appointments and exchanges.
 void memberLookupIndexes(Database& db) {
+    db.exec("CREATE INDEX IF NOT EXISTS ix_yyb_khkh_sfjs ON x_yyb (khkh, sfjs)");
+    db.exec("CREATE INDEX IF NOT EXISTS ix_jfdhb_fykh ON fy_jfdhb (fykh)");
     const bool sqlite = db.dialect().kind() == Dialect::Sqlite;
     const char* const columns[] = {"fykh", "pyzjh", "lxdh", "cphm", "fyxm"};
     for (const char* column : columns) {

@@ -2,31 +2,39 @@
 
 #include "operators/ops_common.h"
 
-using operators::readRows;
+using operators::readList;
 using operators::tr;
 
-QSet<QString> grantedFunctions(Database& db, const QString& code) {
+Outcome<QSet<QString>> grantedFunctions(Database& db, const QString& code) {
+    const auto rows = readList(db, "select * from yhqxb where loginuser=:tjq1", {{":tjq1", code}});
+    if (!rows) return rows.refusal();
     QSet<QString> out;
-    for (const Row& r : readRows(db, "select * from yhqxb where loginuser=:tjq1", {{":tjq1", code}}))
+    for (const Row& r : rows.value())
         out << r.value("funcename").toString();
     return out;
 }
 
-QList<Row> operatorCodes(Database& db) { return readRows(db, "select loginuser,dm from userk"); }
-
-QString operatorNameFor(Database& db, const QString& typed) {
-    const QList<Row> rows = readRows(db, "select loginuser,dm from userk where dm like :tj", {{":tj", typed + "%"}});
-    return rows.isEmpty() ? QString() : rows.first().value("loginuser").toString();
+Outcome<QList<Row>> operatorCodes(Database& db) {
+    return readList(db, "select loginuser,dm from userk");
 }
 
-QList<Row> mainFunctions(Database& db) { return readRows(db, "select * from fcd "); }
-
-QList<Row> subFunctions(Database& db, const QString& ownerename) {
-    return readRows(db, "select * from scd where ownerename=:o", {{":o", ownerename}});
+Outcome<QString> operatorNameFor(Database& db, const QString& typed) {
+    const auto rows = readList(db, "select loginuser,dm from userk where dm like :tj escape '\\'",
+                               {{":tj", likePrefix(typed)}});
+    if (!rows) return rows.refusal();
+    return rows->isEmpty() ? QString() : rows->first().value("loginuser").toString();
 }
 
-QList<Row> grantRows(Database& db, const QString& code) {
-    return readRows(db, "select * from yhqxb where loginuser= :tj ", {{":tj", code}});
+Outcome<QList<Row>> mainFunctions(Database& db) {
+    return readList(db, "select * from fcd ");
+}
+
+Outcome<QList<Row>> subFunctions(Database& db, const QString& ownerename) {
+    return readList(db, "select * from scd where ownerename=:o", {{":o", ownerename}});
+}
+
+Outcome<QList<Row>> grantRows(Database& db, const QString& code) {
+    return readList(db, "select * from yhqxb where loginuser= :tj ", {{":tj", code}});
 }
 
 void trimFirstOperatorCode(Database& db) {
@@ -56,7 +64,8 @@ bool protectedFromRevoking(const QString& code) {
 
 // One grant row per function: the operator's existing row of that name is replaced.
 void putGrant(Database& db, const QString& code, const QString& funcename, const QString& funccname) {
-    db.exec("delete from yhqxb where funcename=:fdde and loginuser= :user", {{":fdde", funcename}, {":user", code}});
+    db.exec("delete from yhqxb where funcename=:fdde and loginuser= :user",
+            {{":fdde", funcename}, {":user", code}});
     db.exec("insert into yhqxb(loginuser,funcename,funccname) values(:t0,:t1,:t2)",
             {{":t0", code}, {":t1", funcename}, {":t2", funccname}});
 }
@@ -69,7 +78,9 @@ bool putMainGrant(Database& db, const QString& code, const QString& ownerename) 
     return true;
 }
 
-Outcome<Done> missingFunction() { return Outcome<Done>::refuse(tr("没有选择权限等级，操作无效!"), {}, tr("提示")); }
+Outcome<Done> missingFunction() {
+    return Outcome<Done>::refuse(tr("没有选择权限等级，操作无效!"), {}, tr("提示"));
+}
 
 } // namespace
 
@@ -83,7 +94,8 @@ Outcome<Done> grantMainFunction(Services& s, const QString& code, const QString&
     });
 }
 
-Outcome<Done> grantSubFunction(Services& s, const QString& code, const QString& ownerename, const QString& funcename) {
+Outcome<Done> grantSubFunction(Services& s, const QString& code, const QString& ownerename,
+                               const QString& funcename) {
     if (auto r = refuseEmptyCode(code); !r) return r;
     return operators::writeAll<Done>(s.db, [&]() -> Outcome<Done> {
         if (!putMainGrant(s.db, code, ownerename)) return missingFunction();
@@ -104,9 +116,12 @@ Outcome<Done> grantAllFunctions(Services& s, const QString& code) {
         s.db.exec("delete from yhqxb where loginuser=:swqdqq", {{":swqdqq", operatorCode}});
         const QString insert = "insert into yhqxb(loginuser,funcename,funccname) values(:t0,:t1,:t2)";
         for (const Row& r : s.db.rows("select * from fcd "))
-            s.db.exec(insert, {{":t0", operatorCode}, {":t1", r.value("ownerename")}, {":t2", r.value("ownercname")}});
+            s.db.exec(
+                insert,
+                {{":t0", operatorCode}, {":t1", r.value("ownerename")}, {":t2", r.value("ownercname")}});
         for (const Row& r : s.db.rows("select * from scd "))
-            s.db.exec(insert, {{":t0", operatorCode}, {":t1", r.value("funcename")}, {":t2", r.value("funccname")}});
+            s.db.exec(insert,
+                      {{":t0", operatorCode}, {":t1", r.value("funcename")}, {":t2", r.value("funccname")}});
         return Done{};
     });
 }
@@ -117,7 +132,9 @@ Outcome<Done> revokeGrant(Services& s, const QString& code, const Row& grant) {
     if (grant.isEmpty()) return Done{};
     return operators::writeAll<Done>(s.db, [&]() -> Outcome<Done> {
         s.db.exec("delete from yhqxb where loginuser=:u and funcename=:f and funccname=:c",
-                  {{":u", grant.value("loginuser")}, {":f", grant.value("funcename")}, {":c", grant.value("funccname")}});
+                  {{":u", grant.value("loginuser")},
+                   {":f", grant.value("funcename")},
+                   {":c", grant.value("funccname")}});
         return Done{};
     });
 }

@@ -48,7 +48,8 @@ Tyhsqglfm::Tyhsqglfm(Services& services, QWidget* parent)
     revoke_ = makeButton(tr(" 撤 消   &Q"), this);
     revokeAll_ = makeButton(tr("全部撤消 &N"), this);
     auto* close = makeButton(tr("关闭[&C]"), this);
-    for (QPushButton* b : {grant_, grantAll_, revoke_, revokeAll_}) b->setEnabled(false);
+    for (QPushButton* b : {grant_, grantAll_, revoke_, revokeAll_})
+        b->setEnabled(false);
 
     auto* top = new QHBoxLayout;
     top->addWidget(new QLabel(tr("代号"), this));
@@ -63,7 +64,8 @@ Tyhsqglfm::Tyhsqglfm(Services& services, QWidget* parent)
         grid->addWidget(lists_[i], 1, i);
     }
     auto* buttons = new QVBoxLayout;
-    for (QPushButton* b : {grant_, grantAll_, revoke_, revokeAll_, close}) buttons->addWidget(b);
+    for (QPushButton* b : {grant_, grantAll_, revoke_, revokeAll_, close})
+        buttons->addWidget(b);
     buttons->addStretch();
     grid->addLayout(buttons, 1, 3);
 
@@ -92,9 +94,15 @@ Tyhsqglfm::Tyhsqglfm(Services& services, QWidget* parent)
     enterList(List::Main);
 }
 
-QListWidget* Tyhsqglfm::list(List which) const { return lists_[static_cast<int>(which)]; }
-QLabel* Tyhsqglfm::heading(List which) const { return headings_[static_cast<int>(which)]; }
-QString Tyhsqglfm::code() const { return code_->currentText(); }
+QListWidget* Tyhsqglfm::list(List which) const {
+    return lists_[static_cast<int>(which)];
+}
+QLabel* Tyhsqglfm::heading(List which) const {
+    return headings_[static_cast<int>(which)];
+}
+QString Tyhsqglfm::code() const {
+    return code_->currentText();
+}
 
 bool Tyhsqglfm::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::FocusIn) {
@@ -108,47 +116,67 @@ bool Tyhsqglfm::eventFilter(QObject* watched, QEvent* event) {
 
 void Tyhsqglfm::fillCodes() {
     filling_ = true;
-    for (const Row& r : operatorCodes(services_.db)) code_->addItem(r.value("dm").toString());
+    const auto codes = operatorCodes(services_.db);
+    if (!codes) services_.prompt.error(codes.message(), codes.refusal().caption);
+    for (const Row& r : codes.ok() ? codes.value() : QList<Row>())
+        code_->addItem(r.value("dm").toString());
     // No operator is chosen until one is picked or typed.
     code_->setCurrentIndex(-1);
     code_->setEditText(QString());
     filling_ = false;
 }
 
-static void fill(QListWidget* list, const QList<Row>& rows, const QString& field) {
+bool Tyhsqglfm::fill(QListWidget* list, const Outcome<QList<Row>>& read, const QString& field) {
     list->clear();
-    for (const Row& r : rows) {
+    if (!read) {
+        services_.prompt.error(read.message(), read.refusal().caption);
+        return false;
+    }
+    for (const Row& r : read.value()) {
         auto* item = new QListWidgetItem(r.value(field).toString(), list);
         item->setData(kRowRole, r);
     }
     if (list->count() > 0) list->setCurrentRow(0);
+    return true;
 }
 
 void Tyhsqglfm::loadMain() {
     filling_ = true;
-    fill(lists_[0], mainFunctions(services_.db), "ownercname");
+    const bool read = fill(lists_[0], mainFunctions(services_.db), "ownercname");
     filling_ = false;
-    loadSubs();
+    if (read) loadSubs();
 }
 
 void Tyhsqglfm::loadSubs() {
-    fill(lists_[1], subFunctions(services_.db, selectedRow(List::Main).value("ownerename").toString()), "funccname");
+    fill(lists_[1], subFunctions(services_.db, selectedRow(List::Main).value("ownerename").toString()),
+         "funccname");
 }
 
-void Tyhsqglfm::loadGrants(const QString& code) {
+bool Tyhsqglfm::loadGrants(const QString& code) {
     grantsOpen_ = true;
-    fill(lists_[2], grantRows(services_.db, code), "funccname");
+    return fill(lists_[2], grantRows(services_.db, code), "funccname");
 }
 
 void Tyhsqglfm::codeChanged(const QString& text) {
     if (filling_ || text.isEmpty()) return;
-    loadGrants(text);
-    name_->setText(operatorNameFor(services_.db, text));
+    name_->clear();
+    // One message per typed character is enough: the name is read only when the grants were.
+    if (!loadGrants(text)) return;
+    const auto name = operatorNameFor(services_.db, text);
+    if (name) {
+        name_->setText(name.value());
+    } else {
+        services_.prompt.error(name.message(), name.refusal().caption);
+    }
 }
 
-void Tyhsqglfm::setCode(const QString& code) { code_->setEditText(code); }
+void Tyhsqglfm::setCode(const QString& code) {
+    code_->setEditText(code);
+}
 
-void Tyhsqglfm::selectMain(int row) { lists_[0]->setCurrentRow(row); }
+void Tyhsqglfm::selectMain(int row) {
+    lists_[0]->setCurrentRow(row);
+}
 
 Row Tyhsqglfm::selectedRow(List which) const {
     const QListWidgetItem* item = list(which)->currentItem();
@@ -223,6 +251,7 @@ void Tyhsqglfm::revoke() {
 
 void Tyhsqglfm::revokeAll() {
     const auto outcome = revokeAllGrants(services_, code());
-    if (showOutcome(outcome.message(), outcome.refusal().caption, outcome.ok(), outcome.ok() ? outcome.value() : QString()))
+    if (showOutcome(outcome.message(), outcome.refusal().caption, outcome.ok(),
+                    outcome.ok() ? outcome.value() : QString()))
         loadGrants(code());
 }

@@ -2,6 +2,7 @@
 
 #include "core/child_window.h"
 #include "platform/database.h"
+#include "platform/outcome.h"
 
 class QComboBox;
 class QLabel;
@@ -12,7 +13,7 @@ class QPushButton;
 // them. The list whose heading is red (the one that last had the focus) decides what "授 权" grants.
 class Tyhsqglfm : public ChildWindow {
     Q_OBJECT
-public:
+  public:
     enum class List { Main, Sub, Granted };
 
     explicit Tyhsqglfm(Services& services, QWidget* parent = nullptr);
@@ -38,15 +39,17 @@ public:
     void doubleClickMain();
     void doubleClickSub();
 
-protected:
+  protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+  private:
     QString code() const;
     void fillCodes();
     void loadMain();
     void loadSubs();
-    void loadGrants(const QString& code);
+    bool loadGrants(const QString& code);
+    // Fills a list from a read; a failed read empties it and shows the database's message.
+    bool fill(QListWidget* list, const Outcome<QList<Row>>& read, const QString& field);
     void codeChanged(const QString& text);
     Row selectedRow(List which) const;
     bool showOutcome(const QString& message, const QString& caption, bool ok, const QString& done = {});

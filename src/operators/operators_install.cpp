@@ -18,7 +18,7 @@ bool runLoginDialog(MainWindow& main, const std::function<void(Tloginfm&)>& run)
         dialog.exec();
     }
     if (!dialog.accepted()) return false;
-    main.applyGrants(grantedFunctions(s.db, s.session.operatorCode));
+    main.applyReadGrants(grantedFunctions(s.db, s.session.operatorCode));
     main.setOperatorStatus(s.session.operatorCode, s.session.lastLoginDate);
     return true;
 }

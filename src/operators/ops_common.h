@@ -9,9 +9,11 @@
 
 namespace operators {
 
-inline QString tr(const char* text) { return QObject::tr(text); }
+inline QString tr(const char* text) {
+    return QObject::tr(text);
+}
 
-using ::readRows;
+using ::readList;
 using ::writeAll;
 
 } // namespace operators

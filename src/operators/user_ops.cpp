@@ -4,12 +4,16 @@
 #include "operators/ops_common.h"
 #include "platform/password_hash.h"
 
-using operators::readRows;
+using operators::readList;
 using operators::tr;
 
-bool isSuperUserCode(const QString& code) { return code.trimmed().toUpper() == "ADMIN"; }
+bool isSuperUserCode(const QString& code) {
+    return code.trimmed().toUpper() == "ADMIN";
+}
 
-QList<Row> operatorRows(Database& db) { return readRows(db, "select * from userk"); }
+Outcome<QList<Row>> operatorRows(Database& db) {
+    return readList(db, "select * from userk");
+}
 
 bool adminHasFactoryPassword(Services& s) {
     try {
@@ -33,7 +37,8 @@ Outcome<Done> checkOperator(Services& s, const OperatorRequest& r) {
     if (r.name.trimmed().isEmpty()) return Outcome<Done>::refuse(tr("请输入用户姓名!"), "loginuser", caption);
     if (r.number.trimmed().isEmpty()) return Outcome<Done>::refuse(tr("请输入用户ID号!"), "userid", caption);
     if (r.number.size() != 3) return Outcome<Done>::refuse(tr("输入用户ID号长度应为3位!"), "userid", caption);
-    if (!r.adding && isSuperUserCode(r.originalCode)) return Outcome<Done>::refuse(tr("超级用户不能修改！"), "dm");
+    if (!r.adding && isSuperUserCode(r.originalCode))
+        return Outcome<Done>::refuse(tr("超级用户不能修改！"), "dm");
     if (r.adding) {
         try {
             if (s.db.exists("select * from userk where userid=:userid", {{":userid", r.number}}))
@@ -51,19 +56,25 @@ Outcome<Done> saveOperator(Services& s, const OperatorRequest& r, const QString&
     if (password.isEmpty())
         return Outcome<Done>::refuse(tr("密码不能为空，否则该操作员将无法登录，请重新保存并输入密码！"), "pd",
                                      tr("提示"));
-    if (!isValidPassword(password)) return Outcome<Done>::refuse(tr("密码为数字且最大长度为7位"), "pd", tr("提示"));
+    if (!isValidPassword(password))
+        return Outcome<Done>::refuse(tr("密码为数字且最大长度为7位"), "pd", tr("提示"));
     const QString hash = hashPassword(password);
     try {
         Transaction tx(s.db);
         if (r.adding) {
-            s.db.exec("insert into userk(dm,loginuser,pd,grant1,userid,yfjejx) values(:dm,:loginuser,:pd,'',:userid,0)",
+            s.db.exec("insert into userk(dm,loginuser,pd,grant1,userid,yfjejx) "
+                      "values(:dm,:loginuser,:pd,'',:userid,0)",
                       {{":dm", r.code}, {":loginuser", r.name}, {":pd", hash}, {":userid", r.number}});
         } else {
-            const int updated =
-                s.db.execAffected("update userk set dm=:dm, loginuser=:loginuser, pd=:pd, userid=:userid where dm=:old",
-                                  {{":dm", r.code}, {":loginuser", r.name}, {":pd", hash}, {":userid", r.number},
-                                   {":old", r.originalCode}});
-            if (updated == 0) return Outcome<Done>::refuse(tr("该用户已不存在，请重新选择！"), {}, tr("提示"));
+            const int updated = s.db.execAffected(
+                "update userk set dm=:dm, loginuser=:loginuser, pd=:pd, userid=:userid where dm=:old",
+                {{":dm", r.code},
+                 {":loginuser", r.name},
+                 {":pd", hash},
+                 {":userid", r.number},
+                 {":old", r.originalCode}});
+            if (updated == 0)
+                return Outcome<Done>::refuse(tr("该用户已不存在，请重新选择！"), {}, tr("提示"));
         }
         tx.commit();
         return Done{};
@@ -74,7 +85,12 @@ Outcome<Done> saveOperator(Services& s, const OperatorRequest& r, const QString&
 }
 
 Outcome<Done> checkDeleteOperator(Services& s) {
-    const int count = operatorRows(s.db).size();
+    int count = 0;
+    try {
+        count = s.db.scalar("select count(*) from userk").toInt();
+    } catch (const DbError& e) {
+        return Outcome<Done>::refuse(e.message(), {}, tr("错误"));
+    }
     if (count == 1) return Outcome<Done>::refuse(tr("系统至少要有一条用户登录记录!"), {}, tr("提示"));
     if (count == 0) return Outcome<Done>::refuse(tr("没有数据记录可删除了!"));
     return Done{};
@@ -93,7 +109,8 @@ Outcome<Done> deleteOperator(Services& s, const QString& code) {
 Outcome<Done> checkPasswordChange(const PasswordChange& c) {
     if (c.oldPassword.isEmpty()) return Outcome<Done>::refuse(tr("请重输新密码！"), "old", tr("系统"));
     if (c.newPassword.isEmpty()) return Outcome<Done>::refuse(tr("请输入新确认密码！"), "new", tr("系统"));
-    if (c.confirmation.isEmpty()) return Outcome<Done>::refuse(tr("请重输确认密码！"), "confirm", tr("密码录入"));
+    if (c.confirmation.isEmpty())
+        return Outcome<Done>::refuse(tr("请重输确认密码！"), "confirm", tr("密码录入"));
     if (c.newPassword != c.confirmation)
         return Outcome<Done>::refuse(tr("新密码与确认密码不相符,请重输！"), "confirm", tr("密码录入"));
     return Done{};
@@ -106,7 +123,8 @@ Outcome<QString> changePassword(Services& s, const QString& code, const QString&
         const auto row = s.db.row("select * from userk where dm= :sm", {{":sm", code}});
         if (!row || !verifyPassword(row->value("pd").toString(), oldPassword))
             return Outcome<QString>::refuse(tr("原密码输入不对！"));
-        s.db.exec("update userk set pd=:aaspd where dm=:qdsm", {{":aaspd", hashPassword(newPassword)}, {":qdsm", code}});
+        s.db.exec("update userk set pd=:aaspd where dm=:qdsm",
+                  {{":aaspd", hashPassword(newPassword)}, {":qdsm", code}});
         return tr("密码成功更改！");
     });
 }

@@ -11,7 +11,8 @@
 // The protections of the super user compare the trimmed code in upper case.
 bool isSuperUserCode(const QString& code);
 
-QList<Row> operatorRows(Database& db);
+// Refuses with the database's message when the accounts cannot be read.
+Outcome<QList<Row>> operatorRows(Database& db);
 
 // True while the row "admin" still has the factory password of the settings.
 bool adminHasFactoryPassword(Services& s);

@@ -24,24 +24,26 @@ namespace {
 
 // Re-applies the code field's protection whenever the field is entered or left.
 class FocusWatcher : public QObject {
-public:
-    FocusWatcher(QWidget* watched, std::function<void()> onFocus) : QObject(watched), onFocus_(std::move(onFocus)) {
+  public:
+    FocusWatcher(QWidget* watched, std::function<void()> onFocus)
+        : QObject(watched), onFocus_(std::move(onFocus)) {
         watched->installEventFilter(this);
     }
 
-protected:
+  protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) onFocus_();
         return QObject::eventFilter(watched, event);
     }
 
-private:
+  private:
     std::function<void()> onFocus_;
 };
 
 } // namespace
 
-Tuserfm::Tuserfm(Services& services, QWidget* parent) : ChildWindow(services, "Tuserfm", tr("用户管理"), parent) {
+Tuserfm::Tuserfm(Services& services, QWidget* parent)
+    : ChildWindow(services, "Tuserfm", tr("用户管理"), parent) {
     code_ = new QLineEdit(this);
     code_->setObjectName("dm");
     code_->setMaxLength(7);
@@ -53,7 +55,8 @@ Tuserfm::Tuserfm(Services& services, QWidget* parent) : ChildWindow(services, "T
     number_->setMaxLength(3);
     installKeyFilter(number_, KeyFilter::Signed);
 
-    model_ = new RowsModel({{"dm", tr("用户代码")}, {"loginuser", tr("用户姓名")}, {"userid", tr("用户ID")}}, false, this);
+    model_ = new RowsModel({{"dm", tr("用户代码")}, {"loginuser", tr("用户姓名")}, {"userid", tr("用户ID")}},
+                           false, this);
     grid_ = new QTableView(this);
     grid_->setObjectName("grid");
     configureGrid(grid_, model_);
@@ -64,15 +67,16 @@ Tuserfm::Tuserfm(Services& services, QWidget* parent) : ChildWindow(services, "T
     fields->addRow(tr("用户ID"), number_);
 
     auto* notes = new QVBoxLayout;
-    for (const QString& note : {tr("注：用户ID号不能有重复！"), tr("admin用户是系统默认用户,用户代号不能删除和修改，密码可以修改"),
-                                tr("输入用户ID后请直接回车或点上面的“保存”按钮！"), tr("新增一个操作员请先点“新增”按钮")})
+    for (const QString& note :
+         {tr("注：用户ID号不能有重复！"), tr("admin用户是系统默认用户,用户代号不能删除和修改，密码可以修改"),
+          tr("输入用户ID后请直接回车或点上面的“保存”按钮！"), tr("新增一个操作员请先点“新增”按钮")})
         notes->addWidget(new QLabel(note, this));
 
     auto* buttons = new QHBoxLayout;
     const QList<QPair<QString, void (Tuserfm::*)()>> actions = {
-        {tr("新增"), &Tuserfm::addOperator},        {tr("修改"), &Tuserfm::editOperator},
-        {tr("删除"), &Tuserfm::deleteOperator},     {tr("取消"), &Tuserfm::cancel},
-        {tr("保存"), &Tuserfm::save},               {tr("密码修改"), &Tuserfm::changePassword},
+        {tr("新增"), &Tuserfm::addOperator},    {tr("修改"), &Tuserfm::editOperator},
+        {tr("删除"), &Tuserfm::deleteOperator}, {tr("取消"), &Tuserfm::cancel},
+        {tr("保存"), &Tuserfm::save},           {tr("密码修改"), &Tuserfm::changePassword},
         {tr("修改姓名"), &Tuserfm::rename}};
     for (const auto& [caption, slot] : actions) {
         auto* b = new QPushButton(caption, this);
@@ -90,7 +94,8 @@ Tuserfm::Tuserfm(Services& services, QWidget* parent) : ChildWindow(services, "T
     code_->addAction(passwordAction);
     connect(passwordAction, &QAction::triggered, this, &Tuserfm::changePassword);
 
-    for (QLineEdit* field : {code_, name_, number_}) field->setMaximumWidth(240);
+    for (QLineEdit* field : {code_, name_, number_})
+        field->setMaximumWidth(240);
     auto* top = new QHBoxLayout;
     top->addLayout(fields);
     top->addSpacing(24);
@@ -149,8 +154,15 @@ int Tuserfm::currentRow() const {
     return index.isValid() ? index.row() : (model_->rowCount() > 0 ? 0 : -1);
 }
 
+bool Tuserfm::showOperators() {
+    const auto rows = operatorRows(services_.db);
+    model_->setRows(rows.ok() ? rows.value() : QList<Row>());
+    if (!rows) services_.prompt.error(rows.message(), rows.refusal().caption);
+    return rows.ok();
+}
+
 void Tuserfm::reload() {
-    model_->setRows(operatorRows(services_.db));
+    showOperators();
     selectRow(0);
 }
 
@@ -167,7 +179,9 @@ void Tuserfm::showRow(int row) {
     protectCode();
 }
 
-void Tuserfm::protectCode() { code_->setReadOnly(mode_ == Mode::Browse || isSuperUserCode(code_->text())); }
+void Tuserfm::protectCode() {
+    code_->setReadOnly(mode_ == Mode::Browse || isSuperUserCode(code_->text()));
+}
 
 void Tuserfm::setMode(Mode mode) {
     mode_ = mode;
@@ -218,7 +232,8 @@ void Tuserfm::refuse(const QString& message, const QString& caption, const QStri
 
 void Tuserfm::save() {
     if (mode_ == Mode::Browse) return;
-    const OperatorRequest request{code_->text(), name_->text(), number_->text(), mode_ == Mode::Add, editedCode_};
+    const OperatorRequest request{code_->text(), name_->text(), number_->text(), mode_ == Mode::Add,
+                                  editedCode_};
     if (const auto checked = checkOperator(services_, request); !checked) {
         refuse(checked.message(), checked.refusal().caption, checked.field());
         return;
@@ -233,7 +248,7 @@ void Tuserfm::save() {
     }
     const QString code = request.code;
     setMode(Mode::Browse);
-    model_->setRows(operatorRows(services_.db));
+    showOperators();
     int row = 0;
     for (int i = 0; i < model_->rowCount(); ++i)
         if (model_->value(i, "dm").toString() == code) row = i;
@@ -280,7 +295,7 @@ void Tuserfm::rename() {
     if (!renamed) services_.prompt.warn(renamed.message(), renamed.refusal().caption);
     // Reopening the list drops a pending add or edit.
     setMode(Mode::Browse);
-    model_->setRows(operatorRows(services_.db));
+    showOperators();
     for (int i = 0; i < model_->rowCount(); ++i)
         if (model_->value(i, "dm").toString() == code) selectRow(i);
 }

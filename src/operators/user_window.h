@@ -15,7 +15,7 @@ class RowsModel;
 // super user "admin" cannot be deleted and his code cannot be changed.
 class Tuserfm : public ChildWindow {
     Q_OBJECT
-public:
+  public:
     enum class Mode { Browse, Add, Edit };
 
     explicit Tuserfm(Services& services, QWidget* parent = nullptr);
@@ -45,7 +45,9 @@ public:
     void changePassword();
     void rename();
 
-private:
+  private:
+    // Reads the accounts into the grid; a failed read empties it and shows the database's message.
+    bool showOperators();
     void setMode(Mode mode);
     void showRow(int row);
     void protectCode();

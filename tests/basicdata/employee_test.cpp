@@ -28,7 +28,7 @@ TEST(EmployeeOps, SaveByName) {
     EXPECT_EQ(r.value("pyzjh").toString(), "cj");
 
     ASSERT_TRUE(saveEmployee(w.db, {"艾米", "", "", "", "am2"}).ok());
-    EXPECT_EQ(employeeNames(w.db), (QStringList{"艾米", "陈静"}));
+    EXPECT_EQ(employeeNames(w.db).value(), (QStringList{"艾米", "陈静"}));
     EXPECT_EQ(w.scalar("select pyzjh from fy_ygb where ygxm='艾米'").toString(), "am2");
 }
 

@@ -32,10 +32,10 @@ TEST(CategoryOps, AddAndDelete) {
     EXPECT_EQ(addCategory(w.db, "").message(), "类别名称不能为空！");
     ASSERT_TRUE(addCategory(w.db, "套装类").ok());
     EXPECT_EQ(addCategory(w.db, "套装类").message(), "存在相同记录！");
-    EXPECT_EQ(categoryNames(w.db), (QStringList{"服务类", "产品类", "套装类"}));
+    EXPECT_EQ(categoryNames(w.db).value(), (QStringList{"服务类", "产品类", "套装类"}));
     EXPECT_EQ(deleteCategory(w.db, "服务类").message(), "服务类系统默认的类型，不能删除！");
     ASSERT_TRUE(deleteCategory(w.db, "产品类").ok());
-    EXPECT_EQ(categoryNames(w.db), (QStringList{"服务类", "套装类"}));
+    EXPECT_EQ(categoryNames(w.db).value(), (QStringList{"服务类", "套装类"}));
     EXPECT_EQ(w.count("fy_spmcszb", "sslb='产品类'"), 6); // items keep their category
 }
 
@@ -135,7 +135,7 @@ TEST(GoodsOps, FilterSearchAndOrder) {
         {{GoodsQuery::Filtered, "所有", "ms"}, 0, ""},
     };
     for (const Case& c : cases) {
-        const QStringList found = names(goodsRows(w.db, c.query));
+        const QStringList found = names(goodsRows(w.db, c.query).value());
         EXPECT_EQ(found.size(), c.count)
             << c.query.category.toStdString() << "/" << c.query.search.toStdString();
         if (c.count) {

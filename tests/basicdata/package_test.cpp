@@ -41,8 +41,8 @@ TEST(PackageOps, LinesAccumulateUnderOneNameAndDeleteByService) {
          {PackageLineRequest{"周卡", "美甲", "3", "150"}, PackageLineRequest{"周卡", "修眉", "2", "50.5"},
           PackageLineRequest{"周卡", "美甲", "1", "40"}})
         ASSERT_TRUE(savePackageLine(w.db, r).ok());
-    EXPECT_EQ(packageNames(w.db), QStringList{"周卡"});
-    const QList<PackageLine> lines = packageLines(w.db, "周卡");
+    EXPECT_EQ(packageNames(w.db).value(), QStringList{"周卡"});
+    const QList<PackageLine> lines = packageLines(w.db, "周卡").value();
     ASSERT_EQ(lines.size(), 3);
     EXPECT_EQ(lines[1].fwxm, "修眉");
     EXPECT_DOUBLE_EQ(lines[1].kycs, 2);
@@ -50,10 +50,10 @@ TEST(PackageOps, LinesAccumulateUnderOneNameAndDeleteByService) {
 
     // Both lines of the same service go together; the package stays while a line remains.
     ASSERT_TRUE(deletePackageLine(w.db, "周卡", "美甲").ok());
-    EXPECT_EQ(packageLines(w.db, "周卡").size(), 1);
-    EXPECT_EQ(packageNames(w.db), QStringList{"周卡"});
+    EXPECT_EQ(packageLines(w.db, "周卡").value().size(), 1);
+    EXPECT_EQ(packageNames(w.db).value(), QStringList{"周卡"});
     ASSERT_TRUE(deletePackageLine(w.db, "周卡", "修眉").ok());
-    EXPECT_TRUE(packageNames(w.db).isEmpty());
+    EXPECT_TRUE(packageNames(w.db).value().isEmpty());
 }
 
 TEST(PackageOps, DeletingAPackageLeavesTheOthers) {
@@ -61,8 +61,8 @@ TEST(PackageOps, DeletingAPackageLeavesTheOthers) {
     EXPECT_EQ(deletePackageQuestion("美颜套餐"), "您确定要删除套餐名称为：美颜套餐的记录吗？");
     EXPECT_EQ(deletePackageLineQuestion("面部护理"), "您确定要删除服务项目名称为：面部护理的记录吗？");
     ASSERT_TRUE(deletePackage(w.db, "美颜套餐").ok());
-    EXPECT_EQ(packageNames(w.db), QStringList{"放松套餐"});
-    EXPECT_EQ(packageLines(w.db, "美颜套餐").size(), 0);
+    EXPECT_EQ(packageNames(w.db).value(), QStringList{"放松套餐"});
+    EXPECT_EQ(packageLines(w.db, "美颜套餐").value().size(), 0);
 }
 
 TEST(ServicePicker, ListsOnlyServicesAndHandsOverTheCurrentRow) {
@@ -108,7 +108,7 @@ TEST(PackagePicker, ShowsLinesOfTheCurrentNameAndForgetsEmptiedPackages) {
         ASSERT_TRUE(picker.selectPackage("美颜套餐"));
         EXPECT_EQ(picker.packageName(), "美颜套餐");
         EXPECT_EQ(picker.lineGrid()->model()->rowCount(), 2);
-        EXPECT_EQ(picker.lines().size(), 2);
+        EXPECT_EQ(picker.lines().value().size(), 2);
     }
     ASSERT_TRUE(deletePackageLine(w.db, "放松套餐", "精油按摩").ok());
     TFormxztc picker(w.services);

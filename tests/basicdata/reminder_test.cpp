@@ -30,7 +30,8 @@ TEST(ReminderOps, AddChangeDeleteAndTheGoodsLeftWithout) {
     TestWorld w(true);
     auto without = [&](const QString& category) {
         QStringList out;
-        for (const Row& r : goodsWithoutReminder(w.db, category))
+        const auto goods = goodsWithoutReminder(w.db, category);
+        for (const Row& r : goods.value())
             out << r.value("spmc").toString();
         return out;
     };

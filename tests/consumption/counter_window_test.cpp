@@ -82,9 +82,25 @@ TEST(CounterWindow, OneCardFillsTheFieldsAndSeveralOpenThePicker) {
     c.find("800");
     EXPECT_EQ(c.window.memberField("fykh")->text(), "8002");
 
+    // 游览 lists every card and shows the chosen card's exchanges; the search text stays.
+    w.db.exec("insert into fy_jfdhb(fykh,fyxm,spbh,spmc,dhsl,dhjf,xjf) "
+              "values('8003','王五','DH001','化妆包',1,200,0)");
+    c.dialogs.steps << [](QDialog* d) {
+        auto* picker = qobject_cast<TFormdcxhfy*>(d);
+        EXPECT_EQ(picker->model()->rowCount(), 4);
+        picker->setCurrentRow(3);
+        picker->confirm();
+        return picker->result();
+    };
+    c.window.searchEdit()->setText("80");
+    c.window.browse();
+    EXPECT_EQ(c.window.memberField("fykh")->text(), "8003");
+    EXPECT_EQ(c.window.exchangeModel()->rowCount(), 1);
+    EXPECT_EQ(c.window.searchEdit()->text(), "80");
+
     c.find("9999");
     EXPECT_EQ(w.prompt.last(), "没有您需要查询的数据！");
-    EXPECT_EQ(c.window.memberField("fykh")->text(), "8002");
+    EXPECT_EQ(c.window.memberField("fykh")->text(), "8003");
 }
 
 TEST(CounterWindow, LostAndExpiredCardsAreNotServed) {

@@ -66,7 +66,7 @@ TEST(Receipt, StoredValueLayoutShowsTheBalanceInCapitals) {
                                  "记帐:admin"})
         EXPECT_TRUE(texts.contains(QString::fromUtf8(expected))) << expected;
     EXPECT_EQ(doc->pageSize.id(), QPageSize::B5);
-    EXPECT_DOUBLE_EQ(doc->leftOffsetMm, 0);
+    EXPECT_FALSE(doc->leftMarginMm.has_value());
 }
 
 TEST(Receipt, OtherModesPrintWithoutTheMemberBoxAndWithThePrintTime) {
@@ -84,5 +84,5 @@ TEST(Receipt, OtherModesPrintWithoutTheMemberBoxAndWithThePrintTime) {
     for (const char* expected : {"消费凭证表", "面部护理", "108.80", "记帐:admin", "金额小计:108.80",
                                  "收款金额:100.00", "2024-03-05 10:00:00", "欢迎再次光临"})
         EXPECT_TRUE(texts.contains(QString::fromUtf8(expected))) << expected;
-    EXPECT_DOUBLE_EQ(doc->leftOffsetMm, 7);
+    EXPECT_EQ(doc->leftMarginMm, 7.0);
 }

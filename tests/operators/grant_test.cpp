@@ -18,7 +18,7 @@ TEST(Grants, MainFunctionBringsItsSubFunctionsOnce) {
     ASSERT_TRUE(grantMainFunction(w.services, "bob", "m_gsgl").ok());
     ASSERT_TRUE(grantMainFunction(w.services, "bob", "m_gsgl").ok());
     EXPECT_EQ(joined(grantNames(w, "bob")), "m_gsgl s_fygs s_fygsqx");
-    EXPECT_EQ(grantedFunctions(w.db, "bob"), QSet<QString>({"m_gsgl", "s_fygs", "s_fygsqx"}));
+    EXPECT_EQ(grantedFunctions(w.db, "bob").value(), QSet<QString>({"m_gsgl", "s_fygs", "s_fygsqx"}));
     EXPECT_EQ(w.scalar("select funccname from yhqxb where loginuser='bob' and funcename='m_gsgl'").toString(),
               "交班管理");
 }
@@ -237,6 +237,51 @@ TEST_F(GrantWindow, LeavingAnEmptiedCodeEmptiesTheGrantList) {
     QCoreApplication::processEvents();
     EXPECT_EQ(list(Tyhsqglfm::List::Granted)->count(), 0);
     EXPECT_FALSE(win->grantButton()->isEnabled());
+}
+
+} // namespace
+
+namespace {
+
+TEST(Grants, UnreadableGrantsRefuseRatherThanReadAsNone) {
+    TestWorld w;
+    ASSERT_FALSE(grantedFunctions(w.db, "admin").value().isEmpty());
+    w.db.exec("drop table yhqxb");
+    const auto granted = grantedFunctions(w.db, "admin");
+    ASSERT_FALSE(granted.ok());
+    EXPECT_TRUE(granted.message().contains("yhqxb")) << granted.message().toStdString();
+    EXPECT_FALSE(grantRows(w.db, "admin").ok());
+}
+
+TEST(Grants, TypedWildcardsInTheCodeMatchThemselves) {
+    TestWorld w;
+    addOperator(w, "bob", "002", {}, "鲍勃");
+    addOperator(w, "b_b", "003", {}, "下划");
+    EXPECT_EQ(operatorNameFor(w.db, "bo").value(), "鲍勃");
+    EXPECT_EQ(operatorNameFor(w.db, "b_").value(), "下划");
+    EXPECT_EQ(operatorNameFor(w.db, "%").value(), "");
+}
+
+TEST_F(GrantWindow, UnreadableGrantListIsShownAsAnError) {
+    w.db.exec("alter table yhqxb rename to yhqxb_damaged");
+    win->setCode("admin");
+    ASSERT_EQ(w.prompt.shown.size(), 1); // one message, not one per list or label
+    EXPECT_EQ(w.prompt.shown.last().kind, Prompt::Kind::Error);
+    EXPECT_TRUE(w.prompt.last().contains("yhqxb")) << w.prompt.last().toStdString();
+    EXPECT_EQ(list(Tyhsqglfm::List::Granted)->count(), 0);
+    EXPECT_EQ(win->nameLabel()->text(), "");
+}
+
+TEST(GrantWindowOpening, UnreadableCatalogueIsShownAsAnError) {
+    TestWorld w;
+    w.db.exec("drop table fcd");
+    Tyhsqglfm win(w.services);
+    ASSERT_EQ(w.prompt.shown.size(), 1);
+    EXPECT_EQ(w.prompt.shown.last().kind, Prompt::Kind::Error);
+    EXPECT_TRUE(w.prompt.last().contains("fcd")) << w.prompt.last().toStdString();
+    EXPECT_EQ(win.list(Tyhsqglfm::List::Main)->count(), 0);
+    EXPECT_EQ(win.list(Tyhsqglfm::List::Sub)->count(), 0);
+    EXPECT_EQ(win.codeBox()->count(), 1); // the operators still read
 }
 
 } // namespace

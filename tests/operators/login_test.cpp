@@ -197,6 +197,27 @@ TEST_F(LoginWithMenu, FailedShowingKeepsOperatorGrantsAndStatus) {
     EXPECT_EQ(w.count("yhczrz", "yhmc='bob'"), 3);
 }
 
+// Grants that cannot be read are never taken for "nothing granted" without a word, and never
+// leave the previous operator's menu behind.
+TEST_F(LoginWithMenu, UnreadableGrantsAreExplainedAndGrantNothing) {
+    addOperator(w, "bob", "002", "007");
+    ASSERT_TRUE(grantAllFunctions(w.services, "bob").ok());
+    ASSERT_TRUE(login("admin", kTestAdminPassword));
+    ASSERT_NE(enabledGoverned(), "");
+    w.db.exec("alter table yhqxb rename to yhqxb_damaged");
+    w.prompt.clear();
+
+    ASSERT_TRUE(login("bob", "007"));
+    EXPECT_EQ(w.session.operatorCode, "bob");
+    EXPECT_EQ(main.statusText(1), "bob");
+    EXPECT_EQ(enabledGoverned(), "");
+    ASSERT_EQ(w.prompt.shown.size(), 1);
+    EXPECT_EQ(w.prompt.shown.last().kind, Prompt::Kind::Error);
+    EXPECT_TRUE(w.prompt.last().startsWith("无法读取操作员权限：")) << w.prompt.last().toStdString();
+    EXPECT_TRUE(w.prompt.last().contains("yhqxb")) << w.prompt.last().toStdString();
+    EXPECT_EQ(main.navigate("s_fyksz"), nullptr);
+}
+
 TEST_F(LoginWithMenu, ShiftStartShowsTheDialogAgain) {
     addOperator(w, "bob", "002", "007");
     ASSERT_TRUE(grantMainFunction(w.services, "bob", "m_fykgl").ok());

@@ -439,3 +439,24 @@ TEST_F(UserWindow, RenameDropsAPendingAdd) {
 }
 
 } // namespace
+
+// A damaged account table is shown as the error it is, never as an empty list or "no records".
+TEST_F(UserWindow, UnreadableAccountsAreShownAsAnError) {
+    addOperator(w, "bob", "002");
+    w.db.exec("alter table userk rename to userk_damaged");
+    EXPECT_TRUE(operatorRows(w.db).message().contains("userk"));
+    open();
+    ASSERT_EQ(w.prompt.shown.size(), 1);
+    EXPECT_EQ(w.prompt.shown.last().kind, Prompt::Kind::Error);
+    EXPECT_TRUE(w.prompt.last().contains("userk")) << w.prompt.last().toStdString();
+    EXPECT_EQ(win->model()->rowCount(), 0);
+
+    // Deleting says why it cannot count the operators instead of "没有数据记录可删除了!".
+    w.prompt.clear();
+    win->deleteOperator();
+    ASSERT_EQ(w.prompt.shown.size(), 1);
+    EXPECT_TRUE(w.prompt.last().contains("userk")) << w.prompt.last().toStdString();
+    const auto checked = checkDeleteOperator(w.services);
+    EXPECT_TRUE(checked.message().contains("userk"));
+    EXPECT_EQ(checked.refusal().caption, "错误");
+}
