@@ -204,6 +204,15 @@ TEST_F(RechargeWindows, RenewalFromTheCardListWithAServiceAndAPackage) {
         } else if (dialogs == 2) {
             dialog->package()->setText("美颜套餐");
             dialog->confirmPackage();
+        } else {
+            // "修改": the service stays fixed; a single entry replaces the count.
+            EXPECT_EQ(dialog->service()->text(), "面部护理");
+            EXPECT_FALSE(dialog->service()->isEnabled());
+            EXPECT_EQ(dialog->count()->text(), "20");
+            EXPECT_EQ(dialog->amount()->text(), "1400");
+            dialog->count()->setText("12");
+            dialog->confirmService();
+            EXPECT_EQ(w.prompt.last(), "修改成功！");
         }
     };
     answer["TFormjcxf"] = [&](QDialog* d) {
@@ -227,6 +236,8 @@ TEST_F(RechargeWindows, RenewalFromTheCardListWithAServiceAndAPackage) {
         r->button("删除")->click();
         EXPECT_TRUE(w.prompt.saw("您确定要删除名称为：深层清洁的记录吗？"));
         ASSERT_EQ(r->pendingModel()->rowCount(), 1);
+        r->button("修改")->click();
+        EXPECT_DOUBLE_EQ(r->pendingModel()->value(0, "kycs").toDouble(), 12);
         r->button("保存")->click();
         EXPECT_EQ(r->result(), QDialog::Accepted);
     };
@@ -239,8 +250,8 @@ TEST_F(RechargeWindows, RenewalFromTheCardListWithAServiceAndAPackage) {
         EXPECT_EQ(c->method()->currentText(), "微信");
         c->receiptButton()->click();
         ASSERT_EQ(w.reports.shown.size(), 1);
-        EXPECT_TRUE(w.reports.texts(0).contains("本次充可用次数：20"));
-        EXPECT_TRUE(w.reports.texts(0).contains("现总可用次数：22"));
+        EXPECT_TRUE(w.reports.texts(0).contains("本次充可用次数：12"));
+        EXPECT_TRUE(w.reports.texts(0).contains("现总可用次数：14"));
         EXPECT_EQ(w.reports.texts(0).filter("1200.00").size(), 2); // the balance stays
         w.prompt.answers = {true, true};
         c->confirm();
@@ -248,9 +259,10 @@ TEST_F(RechargeWindows, RenewalFromTheCardListWithAServiceAndAPackage) {
         ASSERT_TRUE(c->result().has_value());
     };
     press("计次卡续费");
-    EXPECT_EQ(opened, QStringList({"TFormjcxf", "TFormxzfwcs2", "TFormxzfwcs2", "TFormjffs1"}));
-    EXPECT_DOUBLE_EQ(cardValue("8001", "ycs"), 22);
-    EXPECT_DOUBLE_EQ(only("fy_csxhxmb_bak", "fwmc='面部护理'").value("kycs").toDouble(), 22);
+    EXPECT_EQ(opened,
+              QStringList({"TFormjcxf", "TFormxzfwcs2", "TFormxzfwcs2", "TFormxzfwcs2", "TFormjffs1"}));
+    EXPECT_DOUBLE_EQ(cardValue("8001", "ycs"), 14);
+    EXPECT_DOUBLE_EQ(only("fy_csxhxmb_bak", "fwmc='面部护理'").value("kycs").toDouble(), 14);
     EXPECT_DOUBLE_EQ(only("fy_csxhxmb_bak", "fwmc='面部护理'").value("bcjf").toDouble(), 1500);
     EXPECT_EQ(w.count("fy_csxhxmb"), 0);
     // The receipt after the commit, from the records written.
