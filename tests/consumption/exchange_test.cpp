@@ -3,12 +3,15 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTableView>
 
 #include "cards/member_password_dialog.h"
+#include "consumption/consumption_install.h"
 #include "consumption/consumption_window.h"
 #include "consumption/exchange_ops.h"
 #include "consumption/exchange_window.h"
+#include "core/main_window.h"
 #include "platform/password_hash.h"
 
 namespace {
@@ -366,6 +369,17 @@ TEST(ExchangeWindow, CancelAndClosingChangeNothingAndTheWalkInCardIsRefused) {
     EXPECT_EQ(s.w.prompt.last(), "系统默认数据,不能修改！");
 }
 
+TEST(ExchangeWindow, TheCounterFromTheMenuHasItsExchangeButtons) {
+    TestWorld w(true);
+    MainWindow main(w.services, w.home());
+    installConsumption(main);
+    main.applyGrants({"m_fykgl", "s_fyxh"});
+    auto* counter = qobject_cast<TFormfykh*>(main.openWindow("s_fyxh"));
+    ASSERT_NE(counter, nullptr);
+    EXPECT_TRUE(counter->button("新增商品")->isEnabled());
+    EXPECT_TRUE(counter->button("删除商品")->isEnabled());
+}
+
 // Run with --gtest_also_run_disabled_tests to look at the window: writes exchange_window.png.
 TEST(ExchangeWindow, DISABLED_Screenshot) {
     ExchangeShop s;
@@ -376,4 +390,13 @@ TEST(ExchangeWindow, DISABLED_Screenshot) {
     x.setGoodsRow(3);
     x.pick();
     x.grab().save("exchange_window.png");
+    x.save();
+
+    TFormfykh counter(s.w.services);
+    installPointsExchange(counter);
+    counter.resize(1100, 600);
+    counter.searchEdit()->setText("8001");
+    counter.lookUp();
+    counter.pages()->setCurrentIndex(1);
+    counter.grab().save("counter_exchanges.png");
 }
