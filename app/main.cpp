@@ -7,6 +7,7 @@
 #include "core/session.h"
 #include "core/settings.h"
 #include "core/store.h"
+#include "maintenance/maintenance_install.h"
 #include "operators/operators_install.h"
 #include "platform/clock.h"
 #include "platform/database.h"
@@ -96,6 +97,7 @@ int main(int argc, char* argv[]) {
     installBasicData(main);
     installCards(main);
     installConsumption(main);
+    installMaintenance(main);
     main.showMaximized();
     main.startLoginTimer();
     const int rc = app.exec();

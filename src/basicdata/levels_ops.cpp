@@ -123,6 +123,10 @@ Outcome<Saved> saveScheme(Database& db, const SchemeRequest& typed) {
         if (blank(r.ljxhje)) return Outcome<Saved>::refuse(tr("累计消费不能为空！"), "ljxhje");
         if (auto bad = readNumber(r.ljxhje, tr("累计消费"), "ljxhje", &threshold)) return *bad;
         if (threshold == 0) return Outcome<Saved>::refuse(tr("累计消费不能设置为零"), "ljxhje");
+        // Conversions count whole thresholds of the rounded amount: one that rounds to 0 or below
+        // would divide by nothing.
+        if (roundHalfEven(threshold) <= 0)
+            return Outcome<Saved>::refuse(tr("累计消费必须不小于1！"), "ljxhje");
         if (blank(r.zhje)) return Outcome<Saved>::refuse(tr("转换金额不能为空！"), "zhje");
         if (auto bad = readNumber(r.zhje, tr("转换金额"), "zhje", &amount)) return *bad;
         r.ckyhl = "1";

@@ -7,6 +7,10 @@
 #include "cards/card_replacement_window.h"
 #include "cards/card_return_query_window.h"
 #include "cards/card_return_window.h"
+#include "cards/count_item_ops.h"
+#include "cards/recharge_ops.h"
+#include "cards/recharge_window.h"
+#include "cards/renewal_window.h"
 #include "core/main_window.h"
 #include "platform/prompt.h"
 
@@ -19,9 +23,38 @@ bool refusedWalkIn(TFormfykgl& list, const Row& card) {
     return refusal.has_value();
 }
 
+// Recharge and renewal refuse the walk-in card and a lost card before their windows open.
+bool refusedRenewal(TFormfykgl& list, const Row& card) {
+    try {
+        const auto refusal =
+            cardOperationRefusal(list.services().db, card.value("fykh").toString(), walkInRechargeMessage());
+        if (refusal) list.services().prompt.warn(refusal->message);
+        return refusal.has_value();
+    } catch (const DbError& e) {
+        list.services().prompt.error(e.message());
+        return true;
+    }
+}
+
 } // namespace
 
 void installCardOperations(TFormfykgl& list) {
+    list.setCardOperation(QStringLiteral("会员续费"), [](TFormfykgl& l, const Row& card) {
+        if (refusedRenewal(l, card)) return;
+        TFormfyxf window(l.services(), card, &l);
+        window.runModal = l.runModal;
+        l.runModal(&window);
+        l.reloadAt(card.value("fykh").toString());
+    });
+    list.setCardOperation(QStringLiteral("计次卡续费"), [](TFormfykgl& l, const Row& card) {
+        if (refusedRenewal(l, card)) return;
+        // The pending list starts empty for the card being renewed.
+        clearPendingCountItems(l.services().db);
+        TFormjcxf window(l.services(), card, &l);
+        window.runModal = l.runModal;
+        l.runModal(&window);
+        l.reloadAt(card.value("fykh").toString());
+    });
     list.setCardOperation(QStringLiteral("会员卡挂失"), [](TFormfykgl& l, const Row& card) {
         if (refusedWalkIn(l, card)) return;
         TFormfygs window(l.services(), card, &l);

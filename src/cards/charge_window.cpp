@@ -143,7 +143,9 @@ QWidget* ChargeWindow::buildWechatPage() {
     auto* form = static_cast<QFormLayout*>(page->layout());
     method_ = new QComboBox(page);
     method_->setObjectName("method");
-    method_->addItems({tr("微信"), tr("支付宝")});
+    // The caption may be translated; what is recorded in `sffs`/`fkfs` is the plain name.
+    method_->addItem(tr("微信"), QStringLiteral("微信"));
+    method_->addItem(tr("支付宝"), QStringLiteral("支付宝"));
     form->insertRow(0, tr("支付方式"), method_);
     return page;
 }
@@ -276,13 +278,13 @@ std::optional<Payment> ChargeWindow::readPayment(QString* error, QLineEdit** err
             !money(parts_[PaymentMode::Voucher], tr("代金卷付款"), &p.voucherPart))
             return std::nullopt;
     }
-    if (p.mode == PaymentMode::WechatAlipay) p.method = method_->currentText();
+    if (p.mode == PaymentMode::WechatAlipay) p.method = method_->currentData().toString();
     return p;
 }
 
 void ChargeWindow::confirm() {
     const PaymentMode mode = currentMode();
-    if (mode == PaymentMode::WechatAlipay && method_->currentText().isEmpty()) {
+    if (mode == PaymentMode::WechatAlipay && method_->currentData().toString().isEmpty()) {
         services_.prompt.info(tr("支付方式不能为空！"));
         method_->setFocus();
         return;

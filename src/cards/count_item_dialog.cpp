@@ -203,3 +203,9 @@ void TFormxzfwcs::confirmPackage() {
     package_->clear();
     accept();
 }
+
+TFormxzfwcs2::TFormxzfwcs2(Services& services, std::function<QString()> cardNumber,
+                           std::function<QString()> memberName, QWidget* parent)
+    : TFormxzfwcs(services, std::move(cardNumber), std::move(memberName), parent) {
+    setObjectName("TFormxzfwcs2");
+}

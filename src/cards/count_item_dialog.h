@@ -60,3 +60,11 @@ class TFormxzfwcs : public QDialog {
     QPushButton* confirmService_;
     QPushButton* confirmPackage_;
 };
+
+// TFormxzfwcs2 "次数续费": the same dialog for the renewal of an existing card's count items.
+class TFormxzfwcs2 : public TFormxzfwcs {
+    Q_OBJECT
+  public:
+    TFormxzfwcs2(Services& services, std::function<QString()> cardNumber, std::function<QString()> memberName,
+                 QWidget* parent = nullptr);
+};

@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 
+#include <cmath>
+
 #include "core/money.h"
 #include "core/serials.h"
 #include "core/session.h"
@@ -47,10 +49,14 @@ Outcome<CountItemChange> saveCountItem(Services& services, const CountItemEntry&
     if (e.count.isEmpty()) return R::refuse(tr("可用次数不能为空！"), "count");
     if (e.amount.isEmpty()) return R::refuse(tr("本次交费不能为空！"), "amount");
     double count = 0;
-    double amount = 0;
-    if (!parseNumber(e.count, &count)) return R::refuse(tr("可用次数不是有效的数字：") + e.count, "count");
-    if (!parseNumber(e.amount, &amount))
-        return R::refuse(tr("本次交费不是有效的数字：") + e.amount, "amount");
+    if (!parseNumber(e.count, &count) || !std::isfinite(count))
+        return R::refuse(tr("可用次数不是有效的数字：") + e.count, "count");
+    const std::optional<double> amount = parseMoney(e.amount, MoneySign::Any);
+    if (!amount) return R::refuse(moneyRefusal(tr("本次交费"), e.amount), "amount");
+    // Uses are sold, never taken back here, and always for a price: a count or an amount of 0 or
+    // less would lower the card's uses or pay the member out when the list is settled.
+    if (!(count > 0)) return R::refuse(tr("可用次数必须大于0！"), "count");
+    if (!moneyGreater(*amount, 0)) return R::refuse(tr("本次交费必须大于0！"), "amount");
     Database& db = services.db;
     try {
         Transaction tx(db);
@@ -59,10 +65,10 @@ Outcome<CountItemChange> saveCountItem(Services& services, const CountItemEntry&
         // The list only ever holds the card on screen, so the service alone finds its row.
         if (pending(db, e.service)) {
             db.exec("update fy_csxhxmb set kycs= :kycs,bcjf= :bcjf,sslb= :sslb where fwmc= :fwmc ",
-                    {{":kycs", count}, {":bcjf", amount}, {":sslb", e.category}, {":fwmc", e.service}});
+                    {{":kycs", count}, {":bcjf", *amount}, {":sslb", e.category}, {":fwmc", e.service}});
             change = CountItemChange::Changed;
         } else {
-            insertPending(services, number, e.fykh, e.fyxm, e.service, count, amount, e.category);
+            insertPending(services, number, e.fykh, e.fyxm, e.service, count, *amount, e.category);
         }
         tx.commit();
         return change;

@@ -23,7 +23,8 @@ struct CountItemEntry {
 enum class CountItemChange { Added, Changed };
 
 // Checks in order card, service, count, amount (each refusal names its field: "fykh",
-// "service", "count", "amount"), then adds or replaces the pending row under a new "CS" number.
+// "service", "count", "amount"; count and amount must be numbers above 0, the amount in whole
+// cents), then adds or replaces the pending row under a new "CS" number.
 Outcome<CountItemChange> saveCountItem(Services& services, const CountItemEntry& entry);
 
 // A package: each of its services is added to the pending row of that service, or added anew.

@@ -263,6 +263,7 @@ void MainWindow::openHelpFolder() {
 
 void MainWindow::closeEvent(QCloseEvent* event) {
     for (QMdiSubWindow* sw : mdi_->subWindowList()) sw->close();
+    for (const auto& step : closingSteps_) step();
     if (shutdownHook_) shutdownHook_();
     event->accept();
 }

@@ -64,6 +64,8 @@ public:
     void setLoginHandler(std::function<bool()> handler) { loginHandler_ = std::move(handler); }
     void setReminderCheck(std::function<void()> check) { reminderCheck_ = std::move(check); }
     void setShutdownHook(std::function<void()> hook) { shutdownHook_ = std::move(hook); }
+    // Runs as the window closes, after the function windows and before the shutdown hook.
+    void addClosingStep(std::function<void()> step) { closingSteps_ << std::move(step); }
     // Starts the one-second log-in timer (start-up and "开始交班").
     void startLoginTimer();
     // What the timer runs; public for tests.
@@ -95,4 +97,5 @@ private:
     std::function<bool()> loginHandler_;
     std::function<void()> reminderCheck_;
     std::function<void()> shutdownHook_;
+    QList<std::function<void()>> closingSteps_;
 };

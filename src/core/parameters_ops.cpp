@@ -1,5 +1,7 @@
 #include "core/parameters_ops.h"
 
+#include <cmath>
+
 #include "core/money.h"
 #include "core/session.h"
 #include "core/settings.h"
@@ -9,7 +11,9 @@
 
 namespace {
 
-QString tr(const char* text) { return QObject::tr(text); }
+QString tr(const char* text) {
+    return QObject::tr(text);
+}
 
 // One statement, then the shared re-read; a database error comes back as the refusal.
 Outcome<QString> writeParameters(Services& s, const QString& sql, const Params& params, const QString& done) {
@@ -38,7 +42,8 @@ Row parameterRow(Services& s) {
 Outcome<QString> saveLowBalanceThreshold(Services& s, const QString& text) {
     if (text.trimmed().isEmpty()) return Outcome<QString>::refuse(tr("会员提醒金额不能为空！"), "dyetx");
     double v = 0;
-    if (!parseNumber(text, &v)) return Outcome<QString>::refuse(tr("会员余额提醒金额不是有效的数字！"), "dyetx");
+    if (!parseNumber(text, &v))
+        return Outcome<QString>::refuse(tr("会员余额提醒金额不是有效的数字！"), "dyetx");
     return writeParameters(s, "update fy_qtcsb set dyetx= :dyetx ", {{":dyetx", v}}, tr("设置成功！"));
 }
 
@@ -47,7 +52,11 @@ Outcome<QString> savePointsRate(Services& s, const QString& text) {
     double v = 0;
     if (!parseNumber(text, &v)) return Outcome<QString>::refuse(tr("积分金额不是有效的数字！"), "dxhjezjf");
     if (v == 0) return Outcome<QString>::refuse(tr("不能设置为零"), "dxhjezjf");
-    return writeParameters(s, "update fy_qtcsb set dxhjezjf= :dxhjezjf ", {{":dxhjezjf", v}}, tr("设置成功！"));
+    // Points are a whole division of the amount: the money per point is a whole number of yuan.
+    if (v < 1 || v != std::floor(v))
+        return Outcome<QString>::refuse(tr("积分金额必须是不小于1的整数！"), "dxhjezjf");
+    return writeParameters(s, "update fy_qtcsb set dxhjezjf= :dxhjezjf ", {{":dxhjezjf", v}},
+                           tr("设置成功！"));
 }
 
 Outcome<QString> saveCarryOver(Services& s, bool carry) {
@@ -56,7 +65,8 @@ Outcome<QString> saveCarryOver(Services& s, bool carry) {
 }
 
 Outcome<QString> saveReceiptParameters(Services& s, const ReceiptParameters& p) {
-    for (const QString* f : {&p.leftMargin, &p.shopName, &p.shopAddress, &p.shopPhone, &p.extraLine, &p.copies}) {
+    for (const QString* f :
+         {&p.leftMargin, &p.shopName, &p.shopAddress, &p.shopPhone, &p.extraLine, &p.copies}) {
         if (f->trimmed().isEmpty()) return Outcome<QString>::refuse(tr("信息录入不全,不能保存！"));
     }
     bool okMargin = false, okCopies = false;
@@ -64,16 +74,17 @@ Outcome<QString> saveReceiptParameters(Services& s, const ReceiptParameters& p) 
     const int copies = p.copies.trimmed().toInt(&okCopies);
     if (!okMargin) return Outcome<QString>::refuse(tr("打印左边距必须是整数！"), "dleft");
     if (!okCopies) return Outcome<QString>::refuse(tr("打印份数必须是整数！"), "dyfs");
-    return writeParameters(s,
-                           "update fy_qtcsb set dleft= :dleft,strgsmc= :strgsmc,strgsdz= :strgsdz,strgsdh= :strgsdh,"
-                           "strqtxx= :strqtxx,dyfs= :dyfs ",
-                           {{":dleft", margin},
-                            {":strgsmc", p.shopName},
-                            {":strgsdz", p.shopAddress},
-                            {":strgsdh", p.shopPhone},
-                            {":strqtxx", p.extraLine},
-                            {":dyfs", copies}},
-                           tr("保存成功！"));
+    return writeParameters(
+        s,
+        "update fy_qtcsb set dleft= :dleft,strgsmc= :strgsmc,strgsdz= :strgsdz,strgsdh= :strgsdh,"
+        "strqtxx= :strqtxx,dyfs= :dyfs ",
+        {{":dleft", margin},
+         {":strgsmc", p.shopName},
+         {":strgsdz", p.shopAddress},
+         {":strgsdh", p.shopPhone},
+         {":strqtxx", p.extraLine},
+         {":dyfs", copies}},
+        tr("保存成功！"));
 }
 
 Outcome<QString> saveSmsPort(Services& s, const QString& text) {

@@ -225,8 +225,12 @@ QString createStatement(const TableDef& table, const Dialect& dialect) {
 }
 
 int version(Database& db) {
-    // Only reads: a start while another program writes must not wait for the write lock.
-    if (!db.handle().tables().contains("schema_version")) return 0;
+    // Only reads: a start while another program writes must not wait for the write lock. A failed
+    // read throws rather than passing for a new, empty database.
+    const QString exists = db.dialect().kind() == Dialect::Sqlite
+                               ? "select count(*) from sqlite_master where type='table' and name='schema_version'"
+                               : "select count(*) from information_schema.tables where table_name='schema_version'";
+    if (db.scalar(exists).toInt() == 0) return 0;
     const QVariant v = db.scalar("select max(version) from schema_version");
     return v.isNull() ? 0 : v.toInt();
 }
@@ -244,8 +248,11 @@ void createBase(Database& db) {
 }
 
 // Case-insensitive prefix indexes for the member look-ups ("like" matches letters of either
-// case, so only an index that folds case serves it).
+// case, so only an index that folds case serves it), and the counter's reads of a member's open
+// appointments and exchanges.
 void memberLookupIndexes(Database& db) {
+    db.exec("CREATE INDEX IF NOT EXISTS ix_yyb_khkh_sfjs ON x_yyb (khkh, sfjs)");
+    db.exec("CREATE INDEX IF NOT EXISTS ix_jfdhb_fykh ON fy_jfdhb (fykh)");
     const bool sqlite = db.dialect().kind() == Dialect::Sqlite;
     const char* const columns[] = {"fykh", "pyzjh", "lxdh", "cphm", "fyxm"};
     for (const char* column : columns) {
@@ -266,19 +273,22 @@ const Step kSteps[] = {createBase, memberLookupIndexes};
 
 } // namespace
 
-void migrate(Database& db) {
+void migrate(Database& db, const std::function<void()>& seedNew) {
     const int target = static_cast<int>(std::size(kSteps));
     static_assert(std::size(kSteps) == kCurrentVersion);
     // The write lock is taken only when a step is due.
     if (version(db) >= target) return;
     Transaction tx(db);
     db.exec("CREATE TABLE IF NOT EXISTS schema_version (version INTEGER NOT NULL)");
+    // Read again under the lock: another program may have migrated (or created) it meanwhile.
     int current = version(db);
+    const bool fresh = current == 0;
     while (current < target) {
         kSteps[current](db);
         ++current;
         db.exec("insert into schema_version(version) values(:v)", {{":v", current}});
     }
+    if (fresh && seedNew) seedNew();
     tx.commit();
 }
 

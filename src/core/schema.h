@@ -3,6 +3,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 class Database;
 class Dialect;
@@ -34,8 +35,10 @@ const TableDef* table(const QString& name);
 QString createStatement(const TableDef& table, const Dialect& dialect);
 
 // Brings the database to the current version: creates missing tables and indexes and runs the
-// numbered migration steps not yet applied. Safe to run on every start.
-void migrate(Database& db);
+// numbered migration steps not yet applied, then, for a database that had none, `seedNew` — all in
+// one transaction, so two programs starting on a new file seed it once. Safe to run on every
+// start; it writes nothing when the database is current.
+void migrate(Database& db, const std::function<void()>& seedNew = {});
 int version(Database& db);
 
 // The connection's private working lists (pending count items, temporary consumption lines,

@@ -92,7 +92,8 @@ void seedDemo(Database& db, const Clock& clock) {
         {"8003", "王五", "钻石卡", 0.7, "消费满千返五十", "累计消费 1000转换金额50", 2000, 2000, "13800000003",
          "06-18"},
     };
-    const QString emptyPassword = hashPassword(QString());
+    // Demo members have no password, stored as none.
+    const QString emptyPassword;
     for (const Card& c : cards) {
         const QString name = QString::fromUtf8(c.name);
         Params p{{":fykh", QString::fromLatin1(c.no)}, {":fyxm", name}, {":pyzjh", pinyinInitials(name)},

@@ -25,6 +25,7 @@ const QList<Settings::Key>& Settings::keys() {
         {"strsendyx", &Settings::strsendyx},
         {"strautopath", &Settings::strautopath},
         {"strjczy", &Settings::strjczy},
+        {"autobackup_keep", &Settings::autobackup_keep},
         {"db_driver", &Settings::db_driver},
         {"db_host", &Settings::db_host},
         {"db_port", &Settings::db_port},

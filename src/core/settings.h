@@ -28,6 +28,7 @@ public:
     QString strsendyx;
     QString strautopath;
     QString strjczy = "admin";
+    QString autobackup_keep = "30"; // automatic copies kept in `strautopath`
     // Connection and secrets that used to be built into the program.
     QString db_driver = "QSQLITE";
     QString db_host = "127.0.0.1";

@@ -42,9 +42,7 @@ bool openStore(Database& db, const QString& home, const Settings& settings, cons
     }
     if (!db.open(o, error)) return false;
     try {
-        const bool fresh = schema::version(db) == 0;
-        schema::migrate(db);
-        if (fresh) seedNewDatabase(db, clock, SeedOptions{settings.admin_password, demo});
+        schema::migrate(db, [&] { seedNewDatabase(db, clock, SeedOptions{settings.admin_password, demo}); });
         schema::createScratchTables(db);
     } catch (const DbError& e) {
         if (error) *error = e.message();

@@ -16,7 +16,7 @@ struct Counter {
         session.operatorNumber = std::move(operatorNumber);
         QString error;
         opened = openStore(db, home, settings, clock, &error, false);
-        if (!opened) failures << error;
+        if (!opened) failures << "open: " + error;
     }
     Settings settings;
     FixedClock clock;

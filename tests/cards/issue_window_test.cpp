@@ -25,6 +25,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
+#include <QTranslator>
 
 #include <gtest/gtest.h>
 
@@ -547,4 +548,46 @@ TEST(CardIssueWindow, CountItemsTabChangesAndDeletesPendingRows) {
     EXPECT_EQ(w.prompt.shown[w.prompt.shown.size() - 1].text, "您确定要删除名称为：精油按摩的记录吗？");
     EXPECT_EQ(form->countModel()->rowCount(), 1);
     EXPECT_EQ(w.count("fy_csxhxmb"), 1);
+}
+
+namespace {
+
+// A translation that changes every text it is asked for: what the screen says may change, what is
+// stored must not.
+class EverythingTranslated : public QTranslator {
+  public:
+    bool isEmpty() const override { return false; }
+    QString translate(const char*, const char* source, const char* = nullptr, int = -1) const override {
+        return QStringLiteral("译") + QString::fromUtf8(source);
+    }
+};
+
+} // namespace
+
+TEST(ChargeWindow, StoredNamesStayPlainUnderAnyTranslation) {
+    TestWorld w(true);
+    EverythingTranslated translator;
+    QCoreApplication::installTranslator(&translator);
+    TFormjffsbk charge(w.services, 1000, 0);
+    charge.turnToPage(PaymentMode::WechatAlipay);
+    charge.method()->setCurrentIndex(1);
+    EXPECT_EQ(charge.method()->currentText(), "译支付宝");
+    w.prompt.answers << true;
+    charge.confirm();
+    QCoreApplication::removeTranslator(&translator);
+    ASSERT_TRUE(charge.paymentRecorded());
+    EXPECT_EQ(charge.payment()->modeName(), "支付宝");
+
+    QCoreApplication::installTranslator(&translator);
+    const auto issued = issueCard(w.services, newMember(), *charge.payment());
+    QCoreApplication::removeTranslator(&translator);
+    ASSERT_TRUE(issued.ok()) << issued.message().toStdString();
+    EXPECT_EQ(w.scalar("select sffs from fy_sffsb where fykh='9001'").toString(), "支付宝");
+    EXPECT_EQ(w.scalar("select bz from fy_sffsb where fykh='9001'").toString(), "充值");
+    const Row deposit = *w.db.row("select * from fy_czb where fykh='9001'");
+    EXPECT_EQ(deposit["fkfs"].toString(), "支付宝");
+    EXPECT_EQ(deposit["ckbz"].toString(), "办卡充值");
+    EXPECT_EQ(deposit["bzsm"].toString(), "办卡充值1000元");
+    EXPECT_EQ(w.scalar("select sfky from fy_khkhb where fykh='9001'").toString(), "是");
+    EXPECT_EQ(w.scalar("select gsbz from fy_gsb where fykh='9001'").toString(), "否");
 }

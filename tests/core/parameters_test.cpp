@@ -21,6 +21,10 @@ TEST(Parameters, ThresholdAndPointsRefusals) {
         {savePointsRate, "", "信息不能为空！"},
         {savePointsRate, "0", "不能设置为零"},
         {savePointsRate, "1.2.3", "积分金额不是有效的数字！"},
+        // Points are whole divisions of the amount.
+        {savePointsRate, "0.5", "积分金额必须是不小于1的整数！"},
+        {savePointsRate, "2.5", "积分金额必须是不小于1的整数！"},
+        {savePointsRate, "-100", "积分金额必须是不小于1的整数！"},
     };
     for (const Case& c : cases) {
         const auto out = c.save(w.services, c.text);

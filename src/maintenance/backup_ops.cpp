@@ -1,0 +1,154 @@
+#include "maintenance/backup_ops.h"
+
+#include "core/settings.h"
+#include "platform/clock.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <algorithm>
+#include <filesystem>
+
+namespace {
+
+QString tr(const char* text) {
+    return QCoreApplication::translate("Maintenance", text);
+}
+
+Refusal notice(const QString& message) {
+    return Refusal{message, {}, tr("提示")};
+}
+
+QString canonical(const QString& path) {
+    const QString c = QFileInfo(path).canonicalFilePath();
+    return c.isEmpty() ? QDir::cleanPath(QFileInfo(path).absoluteFilePath()) : c;
+}
+
+QString failureNote(const QString& home) {
+    return QDir(home).filePath("dat/autobackup-failed.txt");
+}
+
+} // namespace
+
+QString manualBackupFile(const StoreCopier& copier, const QString& folder) {
+    return QDir(folder).filePath("ravozad" + copier.suffix());
+}
+
+Outcome<QString> checkBackupFolder(const StoreCopier& copier, const QString& home, const QString& folder) {
+    using R = Outcome<QString>;
+    const QString trimmed = folder.trimmed();
+    if (trimmed.isEmpty() || !QFileInfo(trimmed).isDir()) return R(notice(tr("路径不存在，不能备份！")));
+    // The data folder in any spelling (a link, a trailing slash, "..") is the same folder.
+    const QString data = canonical(QDir(home).filePath("dat"));
+    if (canonical(trimmed) == data || canonical(trimmed) == canonical(QFileInfo(copier.liveFile()).path()))
+        return R(notice(tr("备份路径不对，不能备份！")));
+    return manualBackupFile(copier, trimmed);
+}
+
+Outcome<Done> writeCheckedCopy(StoreCopier& copier, const QString& file, CopyCheck check) {
+    const QString failed = tr("数据备份出错，请确定退出了所有应用程序！");
+    const QString partial = file + ".partial";
+    if (QFileInfo::exists(partial) && !QFile::remove(partial))
+        return notice(failed + "\n" + tr("无法删除临时文件：") + partial);
+    const auto made = copier.makeCopy(partial);
+    if (!made) {
+        QFile::remove(partial);
+        return notice(failed + "\n" + made.message());
+    }
+    const auto checked = copier.checkCopy(partial, check);
+    if (!checked) {
+        QFile::remove(partial);
+        return notice(failed + "\n" + checked.message());
+    }
+    QFile::setPermissions(partial, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    std::error_code ec;
+    std::filesystem::rename(std::filesystem::path(partial.toStdString()),
+                            std::filesystem::path(file.toStdString()), ec);
+    if (ec) {
+        QFile::remove(partial);
+        return notice(failed + "\n" + QString::fromStdString(ec.message()));
+    }
+    return Done{};
+}
+
+Outcome<Done> checkRestoreSource(const StoreCopier& copier, const QString& chosen) {
+    const QString trimmed = chosen.trimmed();
+    if (trimmed.isEmpty() || !QFileInfo(trimmed).isFile())
+        return notice(tr("以前备份的路径或文件找不到,不能恢复！"));
+    if (canonical(trimmed) == canonical(copier.liveFile()))
+        return notice(tr("以前备份的路径或文件不对，不能备份！"));
+    return Done{};
+}
+
+QString automaticBackupName(const QDateTime& when, const QString& suffix) {
+    return when.toString("yyyyMMddHH") + "ravOzad" + suffix;
+}
+
+Outcome<AutomaticBackup> automaticBackup(StoreCopier& copier, const QString& folder, const QDateTime& now,
+                                         int keep) {
+    using R = Outcome<AutomaticBackup>;
+    if (!QDir().mkpath(folder)) return R(notice(tr("无法创建自动备份目录：") + folder));
+    const QRegularExpression pattern("^\\d{10}ravOzad" + QRegularExpression::escape(copier.suffix()) + "$");
+    QFileInfoList copies;
+    for (const QFileInfo& f : QDir(folder).entryInfoList(QDir::Files))
+        if (pattern.match(f.fileName()).hasMatch()) copies << f;
+
+    AutomaticBackup out;
+    for (const QFileInfo& f : copies) {
+        const qint64 age = f.lastModified().secsTo(now);
+        // A copy "from the future" means the clock was wrong when it was made: it does not count.
+        if (age >= 0 && age < 3600) {
+            out.file = f.absoluteFilePath();
+            return out;
+        }
+    }
+    out.file = QDir(folder).filePath(automaticBackupName(now, copier.suffix()));
+    const auto written = writeCheckedCopy(copier, out.file, CopyCheck::Quick);
+    if (!written) return R(written.refusal());
+    out.made = true;
+
+    QStringList older;
+    for (const QFileInfo& f : copies)
+        if (f.absoluteFilePath() != out.file) older << f.fileName();
+    std::sort(older.begin(), older.end(), std::greater<>());
+    for (int i = std::max(keep, 1) - 1; i < older.size(); ++i) {
+        const QString path = QDir(folder).filePath(older[i]);
+        if (QFile::remove(path)) out.removed << path;
+    }
+    return out;
+}
+
+Outcome<AutomaticBackup> runAutomaticBackup(const QString& home, const Settings& settings,
+                                            const QDateTime& now) {
+    using R = Outcome<AutomaticBackup>;
+    // A shared server is backed up on the server, not by each counter as it closes.
+    if (settings.db_driver == "QPSQL") return AutomaticBackup{};
+    const Clock clock;
+    const auto copier = storeCopier(home, settings, clock);
+    const R result = [&]() -> R {
+        if (!copier) return R(copier.refusal());
+        const QString folder = settings.strautopath.trimmed().isEmpty() ? QDir(home).filePath("backup")
+                                                                        : settings.strautopath.trimmed();
+        const int keep = settings.autobackup_keep.toInt() > 0 ? settings.autobackup_keep.toInt() : 30;
+        return automaticBackup(*copier.value(), folder, now, keep);
+    }();
+    QFile note(failureNote(home));
+    if (result) {
+        note.remove();
+    } else if (note.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        note.write((now.toString("yyyy-MM-dd HH:mm") + "\n" + result.message()).toUtf8());
+    }
+    return result;
+}
+
+std::optional<QString> takeAutomaticBackupFailure(const QString& home) {
+    QFile note(failureNote(home));
+    if (!note.open(QIODevice::ReadOnly)) return std::nullopt;
+    const QString text = QString::fromUtf8(note.readAll());
+    note.close();
+    note.remove();
+    const int line = text.indexOf('\n');
+    return tr("上次退出程序时（%1）自动备份失败：").arg(text.left(line)) + "\n" + text.mid(line + 1);
+}

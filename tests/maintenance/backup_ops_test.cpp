@@ -1,0 +1,288 @@
+#include "maintenance/backup_ops.h"
+
+#include "maintenance_fixture.h"
+
+#include <QFileInfo>
+#include <unistd.h>
+
+namespace {
+
+using BackupOps = MaintenanceFixture;
+
+TEST_F(BackupOps, CopyOfTheOpenDatabaseHoldsTheCommittedRowsOnly) {
+    const QString file = manualBackupFile(*copier, folder("backup"));
+    Transaction pending(w.db);
+    addMember("8003", "王五"); // not committed while the copy is made
+    const auto written = writeCheckedCopy(*copier, file, CopyCheck::Full);
+    pending.commit();
+    ASSERT_TRUE(written.ok()) << written.message().toStdString();
+    EXPECT_EQ(countIn(file, "fy_khkhb where fykh<>'0000'"), 2);
+    EXPECT_EQ(countIn(file, "userk"), w.count("userk"));
+    EXPECT_EQ(QFileInfo(file).fileName(), "ravozad.db");
+    EXPECT_EQ(QFile::permissions(file) & (QFileDevice::ReadGroup | QFileDevice::ReadOther), 0);
+    EXPECT_FALSE(QFileInfo::exists(file + ".partial"));
+    // The program goes on working on its own connection.
+    addMember("8004", "赵六");
+    EXPECT_EQ(members(), 4);
+    // A second backup into the folder replaces the first.
+    ASSERT_TRUE(writeCheckedCopy(*copier, file, CopyCheck::Quick).ok());
+    EXPECT_EQ(countIn(file, "fy_khkhb where fykh<>'0000'"), 4);
+}
+
+TEST_F(BackupOps, FailedBackupSaysSoAndKeepsThePreviousCopy) {
+    const QString dir = folder("usb");
+    const QString file = manualBackupFile(*copier, dir);
+    ASSERT_TRUE(writeCheckedCopy(*copier, file, CopyCheck::Full).ok());
+    const QByteArray before = contents(file);
+    addMember("8003", "王五");
+    // Something in the folder that cannot be written over stands for a disk refusing the write.
+    QDir().mkpath(file + ".partial/locked");
+    const auto written = writeCheckedCopy(*copier, file, CopyCheck::Full);
+    ASSERT_FALSE(written.ok());
+    EXPECT_TRUE(written.message().startsWith("数据备份出错，请确定退出了所有应用程序！"));
+    EXPECT_EQ(contents(file), before);
+}
+
+TEST_F(BackupOps, BackupIntoAFolderWithoutWritePermissionFails) {
+    if (geteuid() == 0) GTEST_SKIP() << "the super user writes into any folder";
+    const QString dir = folder("readonly");
+    const QString file = manualBackupFile(*copier, dir);
+    ASSERT_TRUE(writeCheckedCopy(*copier, file, CopyCheck::Full).ok());
+    const QByteArray before = contents(file);
+    QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    const auto written = writeCheckedCopy(*copier, file, CopyCheck::Full);
+    QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    EXPECT_FALSE(written.ok());
+    EXPECT_EQ(contents(file), before);
+}
+
+TEST_F(BackupOps, BackupFolderChecks) {
+    const QString home = w.home();
+    struct Case {
+        QString folder;
+        QString refusal;
+    };
+    const Case cases[] = {
+        {QDir(home).filePath("missing"), "路径不存在，不能备份！"},
+        {QString(), "路径不存在，不能备份！"},
+        {QDir(home).filePath("dat"), "备份路径不对，不能备份！"},
+        {QDir(home).filePath("dat") + "/", "备份路径不对，不能备份！"},
+        {QDir(home).filePath("backup/../dat"), "备份路径不对，不能备份！"},
+        {" " + folder("backup") + " ", QString()},
+    };
+    for (const Case& c : cases) {
+        const auto checked = checkBackupFolder(*copier, home, c.folder);
+        if (c.refusal.isEmpty()) {
+            ASSERT_TRUE(checked.ok()) << c.folder.toStdString();
+            EXPECT_EQ(checked.value(), QDir(home).filePath("backup/ravozad.db"));
+        } else {
+            EXPECT_EQ(checked.message(), c.refusal) << c.folder.toStdString();
+            EXPECT_EQ(checked.refusal().caption, "提示");
+        }
+    }
+}
+
+TEST_F(BackupOps, RestoreBringsTheCopyBackAndTheProgramGoesOn) {
+    const QString file = manualBackupFile(*copier, folder("backup"));
+    ASSERT_TRUE(writeCheckedCopy(*copier, file, CopyCheck::Full).ok());
+    addMember("8003", "王五");
+    ASSERT_EQ(members(), 3);
+
+    ASSERT_TRUE(checkRestoreSource(*copier, file).ok());
+    const auto staged = copier->stageRestore(file);
+    ASSERT_TRUE(staged.ok()) << staged.message().toStdString();
+    const auto installed = copier->installRestore(w.db, staged.value());
+    ASSERT_TRUE(installed.ok()) << installed.message().toStdString();
+
+    EXPECT_EQ(members(), 2);
+    EXPECT_EQ(w.count("fy_khkhb", "fykh='8003'"), 0);
+    EXPECT_EQ(w.count("userk"), 1);
+    // The old file is kept aside, and the connection works, working lists included.
+    EXPECT_EQ(countIn(QDir(w.home()).filePath("dat/ravozad.before-restore.db"), "fy_khkhb where fykh='8003'"),
+              1);
+    addMember("8005", "孙七");
+    EXPECT_EQ(members(), 3);
+    EXPECT_NO_THROW(w.db.exec("delete from fy_xhmxlsb"));
+    EXPECT_FALSE(QFileInfo::exists(staged.value()));
+}
+
+TEST_F(BackupOps, UnsoundFilesAreRefusedAndTheLiveDataIsUntouched) {
+    const QString dir = folder("choices");
+    const QString good = manualBackupFile(*copier, dir);
+    ASSERT_TRUE(writeCheckedCopy(*copier, good, CopyCheck::Full).ok());
+    const QByteArray whole = contents(good);
+
+    const QString empty = QDir(dir).filePath("empty.db");
+    write(empty, {});
+    const QString text = QDir(dir).filePath("notes.db");
+    write(text, QByteArray("会员名单\n张三 8001\n").repeated(200));
+    const QString truncated = QDir(dir).filePath("truncated.db");
+    write(truncated, whole.left(whole.size() / 2));
+    const QString foreign = QDir(dir).filePath("foreign.db");
+    {
+        Database other("foreign");
+        Database::Options o;
+        o.path = foreign;
+        ASSERT_TRUE(other.open(o));
+        other.exec("create table fy_khkhb (fykh text)");
+        other.exec("insert into fy_khkhb values('1')");
+    }
+
+    for (const QString& file : {empty, text, truncated, foreign}) {
+        const auto staged = copier->stageRestore(file);
+        EXPECT_FALSE(staged.ok()) << file.toStdString();
+        EXPECT_FALSE(staged.message().isEmpty());
+        EXPECT_FALSE(QFileInfo::exists(live() + ".restore"));
+    }
+    EXPECT_EQ(members(), 2);
+    addMember("8003", "王五");
+    EXPECT_EQ(members(), 3);
+}
+
+TEST_F(BackupOps, RestoreRefusesTheLiveFileAMissingFileAndAJournal) {
+    EXPECT_EQ(checkRestoreSource(*copier, live()).message(), "以前备份的路径或文件不对，不能备份！");
+    EXPECT_EQ(checkRestoreSource(*copier, QDir(w.home()).filePath("dat/../dat/ravozad.db")).message(),
+              "以前备份的路径或文件不对，不能备份！");
+    EXPECT_EQ(checkRestoreSource(*copier, QDir(w.home()).filePath("nothing.db")).message(),
+              "以前备份的路径或文件找不到,不能恢复！");
+
+    const QString file = manualBackupFile(*copier, folder("backup"));
+    ASSERT_TRUE(writeCheckedCopy(*copier, file, CopyCheck::Full).ok());
+    write(live() + "-journal", "x");
+    EXPECT_FALSE(copier->stageRestore(file).ok());
+    QFile::remove(live() + "-journal");
+    EXPECT_TRUE(copier->stageRestore(file).ok());
+}
+
+TEST_F(BackupOps, ACopyThatCannotBeOpenedLeavesTheOldDatabaseInPlace) {
+    const QString file = manualBackupFile(*copier, folder("backup"));
+    ASSERT_TRUE(writeCheckedCopy(*copier, file, CopyCheck::Full).ok());
+    {
+        // An older copy whose upgrade cannot run: a table stands where an index must go.
+        Database old("old-copy");
+        Database::Options o;
+        o.path = file;
+        ASSERT_TRUE(old.open(o));
+        old.exec("delete from schema_version where version=2");
+        old.exec("drop index ix_khkhb_fykh_ci");
+        old.exec("create table ix_khkhb_fykh_ci (x text)");
+    }
+    addMember("8003", "王五");
+    const auto staged = copier->stageRestore(file);
+    ASSERT_TRUE(staged.ok()) << staged.message().toStdString();
+    const auto installed = copier->installRestore(w.db, staged.value());
+    ASSERT_FALSE(installed.ok());
+    EXPECT_TRUE(installed.message().startsWith("恢复的数据无法打开，原有数据已还原："))
+        << installed.message().toStdString();
+    ASSERT_TRUE(w.db.isOpen());
+    EXPECT_EQ(members(), 3);
+}
+
+// Automatic copies: which copies exist before, how old they are, and what the shutdown leaves.
+TEST_F(BackupOps, AutomaticBackupRotation) {
+    const QDateTime now(QDate(2024, 3, 5), QTime(18, 30));
+    struct Existing {
+        QString name;
+        QDateTime modified;
+    };
+    struct Case {
+        const char* what;
+        QList<Existing> before;
+        int keep;
+        bool made;
+        QStringList after;
+    };
+    const QDateTime day1(QDate(2024, 3, 1), QTime(18, 0));
+    const Case cases[] = {
+        {"first copy", {}, 30, true, {"2024030518ravOzad.db"}},
+        {"last copy 20 minutes old",
+         {{"2024030518ravOzad.db", now.addSecs(-1200)}},
+         30,
+         false,
+         {"2024030518ravOzad.db"}},
+        {"last copy from the hour before, 40 minutes old",
+         {{"2024030517ravOzad.db", now.addSecs(-2400)}},
+         30,
+         false,
+         {"2024030517ravOzad.db"}},
+        {"last copy two hours old",
+         {{"2024030516ravOzad.db", now.addSecs(-7200)}},
+         30,
+         true,
+         {"2024030518ravOzad.db", "2024030516ravOzad.db"}},
+        {"same hour's copy made with a clock ahead",
+         {{"2024030518ravOzad.db", now.addSecs(7200)}},
+         30,
+         true,
+         {"2024030518ravOzad.db"}},
+        {"only the newest three stay",
+         {{"2024030118ravOzad.db", day1},
+          {"2024030218ravOzad.db", day1.addDays(1)},
+          {"2024030318ravOzad.db", day1.addDays(2)},
+          {"2024030418ravOzad.db", day1.addDays(3)}},
+         3,
+         true,
+         {"2024030518ravOzad.db", "2024030418ravOzad.db", "2024030318ravOzad.db"}},
+        {"other files are left alone",
+         {{"ravozad.db", day1}, {"notes.txt", day1}},
+         1,
+         true,
+         {"2024030518ravOzad.db", "notes.txt", "ravozad.db"}},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const QString dir = QDir(w.home()).filePath(QString("auto%1").arg(++n));
+        QDir().mkpath(dir);
+        for (const Existing& e : c.before) {
+            const QString path = QDir(dir).filePath(e.name);
+            write(path, "old");
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+            ASSERT_TRUE(f.setFileTime(e.modified, QFileDevice::FileModificationTime));
+        }
+        const auto done = automaticBackup(*copier, dir, now, c.keep);
+        ASSERT_TRUE(done.ok()) << c.what << ": " << done.message().toStdString();
+        EXPECT_EQ(done->made, c.made) << c.what;
+        QStringList after = QDir(dir).entryList(QDir::Files);
+        QStringList expected = c.after;
+        after.sort();
+        expected.sort();
+        EXPECT_EQ(after, expected) << c.what;
+        if (c.made) {
+            EXPECT_EQ(countIn(done->file, "fy_khkhb where fykh<>'0000'"), 2) << c.what;
+        }
+    }
+}
+
+TEST_F(BackupOps, AutomaticBackupFailureIsShownAtTheNextStart) {
+    write(QDir(w.home()).filePath("blocker"), "a file where the folder should be");
+    w.settings.strautopath = QDir(w.home()).filePath("blocker/backup");
+    const QDateTime now(QDate(2024, 3, 5), QTime(18, 30));
+    EXPECT_FALSE(runAutomaticBackup(w.home(), w.settings, now).ok());
+    const auto note = takeAutomaticBackupFailure(w.home());
+    ASSERT_TRUE(note.has_value());
+    EXPECT_TRUE(note->contains("2024-03-05 18:30"));
+    EXPECT_TRUE(note->contains("blocker/backup"));
+    EXPECT_FALSE(takeAutomaticBackupFailure(w.home()).has_value());
+
+    // A later success clears an old note, and the default folder is the program's "backup".
+    w.settings.strautopath.clear();
+    ASSERT_TRUE(runAutomaticBackup(w.home(), w.settings, now).ok());
+    EXPECT_TRUE(QFileInfo::exists(QDir(w.home()).filePath("backup/2024030518ravOzad.db")));
+    EXPECT_FALSE(takeAutomaticBackupFailure(w.home()).has_value());
+}
+
+TEST_F(BackupOps, ASharedServerIsNotCopiedByTheCounter) {
+    Settings server = w.settings;
+    server.db_driver = "QPSQL";
+    const auto copier = storeCopier(w.home(), server, w.clock);
+    ASSERT_FALSE(copier.ok());
+    EXPECT_TRUE(copier.message().contains("pg_dump"));
+    const auto automatic = runAutomaticBackup(w.home(), server, QDateTime::currentDateTime());
+    ASSERT_TRUE(automatic.ok());
+    EXPECT_FALSE(automatic->made);
+    EXPECT_FALSE(QFileInfo::exists(QDir(w.home()).filePath("backup")));
+    EXPECT_FALSE(takeAutomaticBackupFailure(w.home()).has_value());
+}
+
+} // namespace
