@@ -50,7 +50,10 @@ bool Database::open(const Options& options, QString* error) {
             dialect_ = Dialect(Dialect::Sqlite);
             db.setDatabaseName(options.path);
             // Only an existing file or a file we may create: never fall back to a memory database.
-            db.setConnectOptions("QSQLITE_BUSY_TIMEOUT=5000");
+            // A second program on the same file waits for the first one's write instead of failing.
+            // Writes are short, but a counter working without pause can keep taking the lock back
+            // before a waiter's next try, so the wait allows for many of them.
+            db.setConnectOptions("QSQLITE_BUSY_TIMEOUT=30000");
         }
         if (!db.open()) {
             if (error) *error = db.lastError().text();
