@@ -182,30 +182,10 @@ Outcome<CardIssueResult> issueCard(Services& services, const MemberFields& typed
                 "select jylsh, :fykh, :fyxm, fwmc,pyzjh,sslb,kycs,bcjf,jfrq from fy_csxhxmb order by iid",
                 {{":fykh", f.fykh}, {":fyxm", f.fyxm}});
 
-        db.exec(
-            "insert into "
-            "fy_czb(jylsh,fykh,fyxm,pyzjh,yhfs,yhfssm,fydj,jfrq,ckje,kxhje,czy,bzsm,jfsj,ckbz,fkfs,"
-            "yye,xye,cphm,ppxh) values(:jylsh,:fykh,:fyxm,:pyzjh,:yhfs,:yhfssm,:fydj,:jfrq,:ckje,:kxhje,:czy,"
-            ":bzsm,:jfsj,:ckbz,:fkfs,:yye,:xye,:cphm,:ppxh)",
-            {{":jylsh", serial},
-             {":fykh", f.fykh},
-             {":fyxm", f.fyxm},
-             {":pyzjh", pinyinInitials(f.fyxm)},
-             {":yhfs", f.yhfs},
-             {":yhfssm", c.schemeNote},
-             {":fydj", f.fydj},
-             {":jfrq", today},
-             {":ckje", payment.due},
-             {":kxhje", c.spendable},
-             {":czy", czy},
-             {":bzsm", cardIssueRemark(payment, countAmount)},
-             {":jfsj", now},
-             {":ckbz", QStringLiteral("办卡充值")},
-             {":fkfs", payment.modeName()},
-             {":yye", 0.0},
-             {":xye", payment.due},
-             {":cphm", f.cphm},
-             {":ppxh", f.ppxh}});
+        insertDepositRecord(db, {serial, f.fykh, f.fyxm, f.yhfs, c.schemeNote, f.fydj, czy,
+                                 cardIssueRemark(payment, countAmount), QStringLiteral("办卡充值"),
+                                 payment.modeName(), f.cphm, f.ppxh, now, payment.due, c.spendable, 0.0,
+                                 payment.due});
 
         db.exec(
             "insert into "

@@ -4,6 +4,7 @@
 
 #include "core/money.h"
 #include "platform/database.h"
+#include "platform/pinyin.h"
 
 QString paymentModeCaption(PaymentMode mode) {
     switch (mode) {
@@ -88,4 +89,30 @@ void insertPaymentRecord(Database& db, const PaymentRecord& record, const Paymen
                     "values(:jylsh,:fykh,:fyxm,:sffs,:sfje,:%2,:czy,:drq,:sj,:bz)")
                 .arg(parts, values),
             p);
+}
+
+void insertDepositRecord(Database& db, const DepositRecord& r) {
+    db.exec("insert into "
+            "fy_czb(jylsh,fykh,fyxm,pyzjh,yhfs,yhfssm,fydj,jfrq,ckje,kxhje,czy,bzsm,jfsj,ckbz,fkfs,"
+            "yye,xye,cphm,ppxh) values(:jylsh,:fykh,:fyxm,:pyzjh,:yhfs,:yhfssm,:fydj,:jfrq,:ckje,:kxhje,:czy,"
+            ":bzsm,:jfsj,:ckbz,:fkfs,:yye,:xye,:cphm,:ppxh)",
+            {{":jylsh", r.jylsh},
+             {":fykh", r.fykh},
+             {":fyxm", r.fyxm},
+             {":pyzjh", pinyinInitials(r.fyxm)},
+             {":yhfs", r.yhfs},
+             {":yhfssm", r.yhfssm},
+             {":fydj", r.fydj},
+             {":jfrq", r.when.date()},
+             {":ckje", r.ckje},
+             {":kxhje", r.kxhje},
+             {":czy", r.czy},
+             {":bzsm", r.bzsm},
+             {":jfsj", r.when},
+             {":ckbz", r.ckbz},
+             {":fkfs", r.fkfs},
+             {":yye", r.yye},
+             {":xye", r.xye},
+             {":cphm", r.cphm},
+             {":ppxh", r.ppxh}});
 }

@@ -53,3 +53,26 @@ struct PaymentRecord {
     QString bz;
 };
 void insertPaymentRecord(Database& db, const PaymentRecord& record, const Payment& payment);
+
+// One deposit record `fy_czb`: card issue, recharge and count renewal write the same row shape,
+// with the balance before (`yye`) and after (`xye`), the kind `ckbz` and the mode `fkfs`.
+struct DepositRecord {
+    QString jylsh;
+    QString fykh;
+    QString fyxm;
+    QString yhfs;
+    QString yhfssm;
+    QString fydj;
+    QString czy;
+    QString bzsm;
+    QString ckbz;
+    QString fkfs;
+    QString cphm;
+    QString ppxh;
+    QDateTime when;
+    double ckje = 0;
+    double kxhje = 0;
+    double yye = 0;
+    double xye = 0;
+};
+void insertDepositRecord(Database& db, const DepositRecord& record);

@@ -93,30 +93,11 @@ Outcome<RechargeResult> rechargeCard(Services& services, const RechargeRequest& 
                 {{":kxhje", credited}, {":fykh", fykh}});
         const QString fyxm = card.value("fyxm").toString();
         insertPaymentRecord(db, {serial, fykh, fyxm, czy, now, QStringLiteral("充值")}, request.payment);
-        db.exec(
-            "insert into "
-            "fy_czb(jylsh,fykh,fyxm,pyzjh,yhfs,yhfssm,fydj,jfrq,ckje,kxhje,czy,bzsm,jfsj,ckbz,fkfs,"
-            "yye,xye,cphm,ppxh) values(:jylsh,:fykh,:fyxm,:pyzjh,:yhfs,:yhfssm,:fydj,:jfrq,:ckje,:kxhje,:czy,"
-            ":bzsm,:jfsj,:ckbz,:fkfs,:yye,:xye,:cphm,:ppxh)",
-            {{":jylsh", serial},
-             {":fykh", fykh},
-             {":fyxm", fyxm},
-             {":pyzjh", pinyinInitials(fyxm)},
-             {":yhfs", card.value("yhfs").toString()},
-             {":yhfssm", card.value("yhfssm").toString()},
-             {":fydj", card.value("fydj").toString()},
-             {":jfrq", now.date()},
-             {":ckje", request.payment.due},
-             {":kxhje", credited},
-             {":czy", czy},
-             {":bzsm", request.remark},
-             {":jfsj", now},
-             {":ckbz", QStringLiteral("储值卡充值")},
-             {":fkfs", request.payment.modeName()},
-             {":yye", before},
-             {":xye", before + credited},
-             {":cphm", card.value("cphm").toString()},
-             {":ppxh", card.value("ppxh").toString()}});
+        insertDepositRecord(db, {serial, fykh, fyxm, card.value("yhfs").toString(),
+                                 card.value("yhfssm").toString(), card.value("fydj").toString(), czy,
+                                 request.remark, QStringLiteral("储值卡充值"), request.payment.modeName(),
+                                 card.value("cphm").toString(), card.value("ppxh").toString(), now,
+                                 request.payment.due, credited, before, before + credited});
         return RechargeResult{serial, before, before + credited};
     });
 }

@@ -111,30 +111,11 @@ Outcome<RenewalResult> renewCountItems(Services& services, const QString& cardNu
                         item);
         }
         insertPaymentRecord(db, {serial, fykh, fyxm, czy, now, QStringLiteral("充值")}, payment);
-        db.exec(
-            "insert into "
-            "fy_czb(jylsh,fykh,fyxm,pyzjh,yhfs,yhfssm,fydj,jfrq,ckje,kxhje,czy,bzsm,jfsj,ckbz,fkfs,"
-            "yye,xye,cphm,ppxh) values(:jylsh,:fykh,:fyxm,:pyzjh,:yhfs,:yhfssm,:fydj,:jfrq,:ckje,:kxhje,:czy,"
-            ":bzsm,:jfsj,:ckbz,:fkfs,:yye,:xye,:cphm,:ppxh)",
-            {{":jylsh", serial},
-             {":fykh", fykh},
-             {":fyxm", fyxm},
-             {":pyzjh", pinyinInitials(fyxm)},
-             {":yhfs", card.value("yhfs").toString()},
-             {":yhfssm", card.value("yhfssm").toString()},
-             {":fydj", card.value("fydj").toString()},
-             {":jfrq", now.date()},
-             {":ckje", payment.due},
-             {":kxhje", payment.due},
-             {":czy", czy},
-             {":bzsm", QString("")},
-             {":jfsj", now},
-             {":ckbz", QStringLiteral("计次充值")},
-             {":fkfs", payment.modeName()},
-             {":yye", balance},
-             {":xye", balance},
-             {":cphm", card.value("cphm").toString()},
-             {":ppxh", card.value("ppxh").toString()}});
+        insertDepositRecord(db,
+                            {serial, fykh, fyxm, card.value("yhfs").toString(),
+                             card.value("yhfssm").toString(), card.value("fydj").toString(), czy, QString(""),
+                             QStringLiteral("计次充值"), payment.modeName(), card.value("cphm").toString(),
+                             card.value("ppxh").toString(), now, payment.due, payment.due, balance, balance});
         db.exec("update fy_khkhb set ycs= ycs+ :ycs where fykh= :fykh ", {{":ycs", uses}, {":fykh", fykh}});
         db.exec("delete from fy_csxhxmb where fykh= :fykh ", {{":fykh", fykh}});
         const double after =
