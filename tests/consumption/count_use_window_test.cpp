@@ -5,8 +5,10 @@
 #include <QPushButton>
 #include <QTableView>
 
+#include "consumption/consumption_install.h"
 #include "consumption/consumption_window.h"
 #include "consumption/count_use_window.h"
+#include "core/main_window.h"
 #include "core/rows_model.h"
 
 namespace {
@@ -144,4 +146,15 @@ TEST(CountUseWindow, NoUsesLeftStopsBeforeTheWindow) {
     c.window.button("计次消费")->click();
     EXPECT_TRUE(c.seen.isEmpty());
     EXPECT_EQ(w.prompt.last(), "没有可用次了！");
+}
+
+TEST(CountUseWindow, CounterFromTheMenuOffersBothButtons) {
+    TestWorld w(true);
+    MainWindow main(w.services, w.home());
+    installConsumption(main);
+    main.applyGrants({"m_fykgl", "s_fyxh"});
+    auto* counter = qobject_cast<TFormfykh*>(main.openWindow("s_fyxh"));
+    ASSERT_NE(counter, nullptr);
+    EXPECT_TRUE(counter->button("计次消费")->isEnabled());
+    EXPECT_TRUE(counter->button("次数消费冲正")->isEnabled());
 }
