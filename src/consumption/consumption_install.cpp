@@ -1,12 +1,14 @@
 #include "consumption/consumption_install.h"
 
 #include "consumption/consumption_window.h"
+#include "consumption/count_use_window.h"
 #include "consumption/exchange_window.h"
 #include "core/main_window.h"
 
 void installConsumption(MainWindow& main) {
     main.registerWindow("s_fyxh", [](MainWindow& m) {
         auto* counter = new TFormfykh(m.services());
+        installCountUse(*counter, m.services());
         installPointsExchange(*counter);
         return counter;
     });
