@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDate>
 
+#include "core/date_text.h"
 #include "core/money.h"
 #include "core/session.h"
 
@@ -37,7 +38,7 @@ ReportDocument cardVoucher(const Session& session, const CardVoucherData& d) {
     doc.title << ReportLine::text(session.shopName, ReportAlign::Center, ReportStyle{16, true});
     doc.title << ReportLine::space(4);
 
-    const QDate joined = QDate::fromString(d.joined.trimmed(), "yyyy-MM-dd");
+    const QDate joined = parseTypedDate(d.joined);
     const QString date = joined.isValid() ? joined.toString("yyyy-MM-dd") : d.joined.trimmed();
     doc.addLine(labelled(tr("卡号"), d.fykh, tr("姓名"), d.fyxm));
     doc.addLine(labelled(tr("日期:"), date, tr("经办人:"), session.operatorCode));

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDate>
 
+#include "core/date_text.h"
 #include "platform/database.h"
 #include "platform/pinyin.h"
 
@@ -21,7 +22,7 @@ Outcome<EventSaved> saveMemberEvent(Services& services, const MemberEvent& e) {
     // An event without a name could never be told apart from the next one and would put an
     // empty line into the list of names.
     if (e.sjmc.trimmed().isEmpty()) return R::refuse(tr("事件名称不能为空！"), "sjmc");
-    const QDate due = QDate::fromString(e.dqrq.trimmed(), "yyyy-MM-dd");
+    const QDate due = parseTypedDate(e.dqrq);
     if (!due.isValid()) return R::refuse(tr("到期时间不是有效的日期：") + e.dqrq, "dqrq");
     const QString name = e.sjmc.trimmed();
     Database& db = services.db;

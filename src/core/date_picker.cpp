@@ -1,5 +1,6 @@
 #include "core/date_picker.h"
 
+#include "core/date_text.h"
 #include "platform/clock.h"
 
 #include <QApplication>
@@ -39,7 +40,8 @@ TBrDateForm::TBrDateForm(const QDate& start, QWidget* parent) : QDialog(parent) 
     auto* cancel = new QPushButton(tr("关闭&C "), this);
     ok_->setObjectName("ok");
     cancel->setObjectName("close");
-    for (QPushButton* b : {prevMonth, nextMonth, prevYear, nextYear, ok_, cancel}) b->setAutoDefault(false);
+    for (QPushButton* b : {prevMonth, nextMonth, prevYear, nextYear, ok_, cancel})
+        b->setAutoDefault(false);
     auto* buttons = new QGridLayout;
     buttons->addWidget(prevMonth, 0, 0);
     buttons->addWidget(nextMonth, 0, 1);
@@ -69,7 +71,9 @@ TBrDateForm::TBrDateForm(const QDate& start, QWidget* parent) : QDialog(parent) 
     showLabels();
 }
 
-QDate TBrDateForm::selectedDate() const { return calendar_->selectedDate(); }
+QDate TBrDateForm::selectedDate() const {
+    return calendar_->selectedDate();
+}
 
 void TBrDateForm::showLabels() {
     const QDate d = calendar_->selectedDate();
@@ -119,10 +123,18 @@ bool DateField::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
-QString DateField::text() const { return edit_->text().trimmed(); }
-void DateField::setText(const QString& text) { edit_->setText(text); }
-void DateField::setDate(const QDate& date) { edit_->setText(date.isValid() ? date.toString("yyyy-MM-dd") : QString()); }
-QDate DateField::date() const { return QDate::fromString(text(), "yyyy-MM-dd"); }
+QString DateField::text() const {
+    return edit_->text().trimmed();
+}
+void DateField::setText(const QString& text) {
+    edit_->setText(text);
+}
+void DateField::setDate(const QDate& date) {
+    edit_->setText(date.isValid() ? date.toString("yyyy-MM-dd") : QString());
+}
+QDate DateField::date() const {
+    return parseTypedDate(text());
+}
 
 void DateField::setReadOnly(bool readOnly) {
     edit_->setReadOnly(readOnly);

@@ -1,5 +1,6 @@
 #include "operators/log_ops.h"
 
+#include "core/date_text.h"
 #include "operators/ops_common.h"
 #include "platform/clock.h"
 
@@ -17,7 +18,7 @@ void writeLoginLog(Database& db, const Clock& clock, const QString& code) {
 namespace {
 
 std::optional<Refusal> readDate(const QString& text, QDate* out) {
-    *out = QDate::fromString(text.trimmed(), "yyyy-MM-dd");
+    *out = parseTypedDate(text);
     if (!out->isValid()) return Refusal{tr("“%1”不是有效的日期！").arg(text.trimmed()), {}, {}};
     return std::nullopt;
 }
@@ -25,7 +26,8 @@ std::optional<Refusal> readDate(const QString& text, QDate* out) {
 } // namespace
 
 Outcome<LoginLogList> queryLoginLog(Services& s, const QString& from, const QString& to) {
-    if (from.trimmed().isEmpty() || to.trimmed().isEmpty()) return Outcome<LoginLogList>::refuse(tr("日期不能为空！"));
+    if (from.trimmed().isEmpty() || to.trimmed().isEmpty())
+        return Outcome<LoginLogList>::refuse(tr("日期不能为空！"));
     QDate first, last;
     if (auto r = readDate(from, &first)) return *r;
     if (auto r = readDate(to, &last)) return *r;

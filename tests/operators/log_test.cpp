@@ -45,6 +45,7 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, LogQuery,
     ::testing::Values(RangeCase{"SameDay", "2024-03-04", "2024-03-04", 2, ""},
                       RangeCase{"WholeRange", "2024-03-03", "2024-03-05", 4, ""},
+                      RangeCase{"TypedWithoutLeadingZeros", "2024-3-3", "2024-3-5", 4, ""},
                       RangeCase{"LastDay", "2024-03-05", "2024-03-09", 1, ""},
                       RangeCase{"Nothing", "2024-03-06", "2024-03-09", 0, "没有查询到您需要的数据！"},
                       RangeCase{"Reversed", "2024-03-05", "2024-03-03", 0, "没有查询到您需要的数据！"},
@@ -59,7 +60,8 @@ TEST(LoginLog, RowsInWrittenOrderWithTheTime) {
     const auto found = queryLoginLog(w.services, "2024-03-01", "2024-03-31");
     ASSERT_TRUE(found.ok());
     QStringList who;
-    for (const Row& r : found->rows) who << r.value("yhmc").toString();
+    for (const Row& r : found->rows)
+        who << r.value("yhmc").toString();
     EXPECT_EQ(who, QStringList({"op3", "op4", "op4", "op5"}));
     EXPECT_EQ(found->rows.first().value("sbsj").toString(), "登录时间：08:03:07");
 }
