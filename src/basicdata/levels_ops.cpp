@@ -4,23 +4,25 @@
 
 using namespace basicdata;
 
+// Level names, scheme names and kinds are stored and compared: plain literals, never translated.
+
 QString systemLevelName() {
-    return tr("无卡客户");
+    return QStringLiteral("无卡客户");
 }
 QString systemSchemeName() {
-    return tr("无优惠");
+    return QStringLiteral("无优惠");
 }
 QString systemRowMessage() {
     return tr("系统默认值，不能修改！");
 }
 QString depositKind() {
-    return tr("存款优惠");
+    return QStringLiteral("存款优惠");
 }
 QString conversionKind() {
-    return tr("消费金额转现金");
+    return QStringLiteral("消费金额转现金");
 }
 QString noOfferKind() {
-    return tr("无优惠");
+    return QStringLiteral("无优惠");
 }
 
 Outcome<QList<Row>> levelRows(Database& db) {

@@ -2,8 +2,9 @@
 
 using namespace basicdata;
 
+// A stored category name, compared in statements: a plain literal, never translated.
 QString serviceCategory() {
-    return tr("服务类");
+    return QStringLiteral("服务类");
 }
 
 Outcome<QList<Row>> serviceItems(Database& db) {
