@@ -3,7 +3,7 @@
 #include "basicdata/grid_panel.h"
 #include "basicdata/package_ops.h"
 
-#include <QKeyEvent>
+#include "core/grid.h"
 #include <QPushButton>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -20,7 +20,7 @@ TFormcsfwmx::TFormcsfwmx(Services& services, QWidget* parent) : QDialog(parent) 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(list_);
     connect(list_->grid(), &QTableView::doubleClicked, this, [this] { accept(); });
-    list_->grid()->installEventFilter(this);
+    chooseOnEnter(list_->grid(), [this] { accept(); });
     resize(360, 420);
     list_->reload();
 }
@@ -28,17 +28,6 @@ TFormcsfwmx::TFormcsfwmx(Services& services, QWidget* parent) : QDialog(parent) 
 void TFormcsfwmx::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     list_->grid()->setFocus();
-}
-
-bool TFormcsfwmx::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == list_->grid() && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            accept();
-            return true;
-        }
-    }
-    return QDialog::eventFilter(watched, event);
 }
 
 bool TFormcsfwmx::hasService() const {

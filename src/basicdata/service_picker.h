@@ -29,7 +29,6 @@ class TFormcsfwmx : public QDialog {
 
   protected:
     void showEvent(QShowEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     GridPanel* list_;

@@ -14,20 +14,24 @@ QString tr(const char* text) {
 }
 
 constexpr double kValueColumnMm = 28;
-constexpr double kRightHalfMm = 90;
 
 ReportLine labelled(const QString& label, const QString& value, const QString& label2 = {},
                     const QString& value2 = {}) {
-    QList<ReportSegment> s{{label, 0, kValueColumnMm},
-                           {value, kValueColumnMm, kRightHalfMm - kValueColumnMm}};
-    if (!label2.isEmpty()) {
-        s << ReportSegment{label2, kRightHalfMm, kValueColumnMm};
-        s << ReportSegment{value2, kRightHalfMm + kValueColumnMm, 0};
-    }
-    return ReportLine::at(s, ReportStyle{11, false});
+    return voucherLine(kValueColumnMm, label, value, label2, value2);
 }
 
 } // namespace
+
+ReportLine voucherLine(double valueColumnMm, const QString& label, const QString& value,
+                       const QString& label2, const QString& value2) {
+    constexpr double kRightHalfMm = 90;
+    QList<ReportSegment> s{{label, 0, valueColumnMm}, {value, valueColumnMm, kRightHalfMm - valueColumnMm}};
+    if (!label2.isEmpty()) {
+        s << ReportSegment{label2, kRightHalfMm, valueColumnMm};
+        s << ReportSegment{value2, kRightHalfMm + valueColumnMm, 0};
+    }
+    return ReportLine::at(s, ReportStyle{11, false});
+}
 
 ReportDocument cardVoucher(const Session& session, const CardVoucherData& d) {
     ReportDocument doc;

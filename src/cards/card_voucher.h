@@ -20,3 +20,8 @@ struct CardVoucherData {
 // the deposit and the balance each with its amount in capitals under "(大写)", the count-item
 // charge when there is one, a place to sign, and the shop's phone, address and other text.
 ReportDocument cardVoucher(const Session& session, const CardVoucherData& data);
+
+// A voucher's label-value line, with an optional second pair in the right half of the page; the
+// values start `valueColumnMm` after their labels.
+ReportLine voucherLine(double valueColumnMm, const QString& label, const QString& value,
+                       const QString& label2 = {}, const QString& value2 = {});

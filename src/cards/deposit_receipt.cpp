@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 
+#include "cards/card_voucher.h"
 #include "core/money.h"
 #include "core/session.h"
 #include "platform/database.h"
@@ -13,17 +14,10 @@ QString tr(const char* text) {
 }
 
 constexpr double kValueColumnMm = 24;
-constexpr double kRightHalfMm = 90;
 
 ReportLine labelled(const QString& label, const QString& value, const QString& label2 = {},
                     const QString& value2 = {}) {
-    QList<ReportSegment> s{{label, 0, kValueColumnMm},
-                           {value, kValueColumnMm, kRightHalfMm - kValueColumnMm}};
-    if (!label2.isEmpty()) {
-        s << ReportSegment{label2, kRightHalfMm, kValueColumnMm};
-        s << ReportSegment{value2, kRightHalfMm + kValueColumnMm, 0};
-    }
-    return ReportLine::at(s, ReportStyle{11, false});
+    return voucherLine(kValueColumnMm, label, value, label2, value2);
 }
 
 } // namespace

@@ -5,7 +5,6 @@
 #include "platform/prompt.h"
 
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QPushButton>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -22,7 +21,7 @@ TFormdcxhfy::TFormdcxhfy(Services& services, const PagedQuery& cards, QWidget* p
     connect(model_, &QueryModel::readFailed, this,
             [&services](const QString& m) { services.prompt.error(m); });
     if (const auto counted = model_->setQuery(cards); !counted) services.prompt.error(counted.message());
-    grid_->installEventFilter(this);
+    chooseOnEnter(grid_, [this] { confirm(); });
 
     auto* ok = new QPushButton(tr("确定"), this);
     ok->setObjectName("confirm");
@@ -69,17 +68,6 @@ void TFormdcxhfy::cancel() {
 void TFormdcxhfy::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     grid_->setFocus();
-}
-
-bool TFormdcxhfy::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == grid_ && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            confirm();
-            return true;
-        }
-    }
-    return QDialog::eventFilter(watched, event);
 }
 
 std::optional<Row> TFormdcxhfy::choose(Services& services, const PagedQuery& cards, QWidget* parent) {

@@ -46,7 +46,6 @@ class TFormdcxhfy : public QDialog {
                        const std::function<int(QDialog*)>& runModal = {});
 
   protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
   private:

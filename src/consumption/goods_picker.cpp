@@ -1,7 +1,6 @@
 #include "consumption/goods_picker.h"
 
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -28,7 +27,7 @@ TFormdcxhspr::TFormdcxhspr(Services& services, ItemMember member, QList<Row> goo
     configureGrid(grid_, model_);
     model_->setRows(std::move(goods));
     grid_->setColumnWidth(model_->firstDataColumn(), 180);
-    grid_->installEventFilter(this);
+    chooseOnEnter(grid_, [this] { confirm(); });
 
     quantity_ = new QLineEdit(QStringLiteral("1"), this);
     quantity_->setObjectName("quantity");
@@ -78,17 +77,6 @@ void TFormdcxhspr::confirm() {
 void TFormdcxhspr::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     grid_->setFocus();
-}
-
-bool TFormdcxhspr::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == grid_ && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            confirm();
-            return true;
-        }
-    }
-    return QDialog::eventFilter(watched, event);
 }
 
 TFormdcxhsp::TFormdcxhsp(Services& services, ItemMember member, QList<Row> goods, QWidget* parent)

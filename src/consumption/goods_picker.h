@@ -26,7 +26,6 @@ class TFormdcxhspr : public QDialog {
   protected:
     // The reversal's picker adds reversal lines.
     TFormdcxhspr(Services& services, ItemMember member, QList<Row> goods, LineKind kind, QWidget* parent);
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
   private:

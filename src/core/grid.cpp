@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QKeyEvent>
 
 void configureGrid(QTableView* view, RowsModel* model) {
     view->setModel(model);
@@ -18,6 +19,35 @@ void configureGrid(QTableView* view, RowsModel* model) {
     view->horizontalHeader()->setStretchLastSection(true);
     view->horizontalHeader()->setHighlightSections(false);
     if (model->hasRowNumbers()) view->setColumnWidth(0, 48);
+}
+
+namespace {
+
+class EnterFilter : public QObject {
+  public:
+    EnterFilter(std::function<void()> choose, QObject* parent)
+        : QObject(parent), choose_(std::move(choose)) {}
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+                choose_();
+                return true;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+  private:
+    std::function<void()> choose_;
+};
+
+} // namespace
+
+void chooseOnEnter(QTableView* view, std::function<void()> choose) {
+    view->installEventFilter(new EnterFilter(std::move(choose), view));
 }
 
 bool exportGrid(QTableView* view, Services& services, bool skipMarker) {

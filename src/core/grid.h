@@ -1,12 +1,16 @@
 #pragma once
 
 #include <QTableView>
+#include <functional>
 
 #include "core/rows_model.h"
 #include "core/services.h"
 
 // The shared look of every grid: whole-row selection, one row at a time, read-only, "序号" narrow.
 void configureGrid(QTableView* view, RowsModel* model);
+
+// Enter or Return in the grid runs `choose` (the pickers' "确定"); other keys move as usual.
+void chooseOnEnter(QTableView* view, std::function<void()> choose);
 
 // Exports what the grid shows (hidden columns and the row numbers left out) with the hourglass
 // cursor, then opens the written workbook. `skipMarker` leaves out the first data column too.
