@@ -238,14 +238,7 @@ void TFormfykgl::reloadAt(const QString& fykh) {
         services_.prompt.error(counted.message());
         return;
     }
-    int row = -1;
-    try {
-        const QVariant key = services_.db.scalar(
-            "select " + model_->query().key + " from fy_khkhb where fykh= :fykh ", {{":fykh", fykh}});
-        if (!key.isNull()) row = model_->rowOfKey(key);
-    } catch (const DbError& e) {
-        services_.prompt.error(e.message());
-    }
+    const int row = model_->rowWhere("fykh", fykh);
     setCurrentRow(row >= 0 ? row : std::min(before, model_->rowCount() - 1));
 }
 

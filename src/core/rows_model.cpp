@@ -73,11 +73,15 @@ QString whereOf(const PagedQuery& q, const QString& extra = {}) {
     return parts.isEmpty() ? QString() : " where " + parts.join(" and ");
 }
 
-QString orderOf(const PagedQuery& q) { return " order by " + q.key + (q.descending ? " desc" : ""); }
+QString orderOf(const PagedQuery& q) {
+    return " order by " + q.key + (q.descending ? " desc" : "");
+}
 
 } // namespace
 
-QString PagedQuery::countStatement() const { return "select count(*) as expr1000 from " + table + whereOf(*this); }
+QString PagedQuery::countStatement() const {
+    return "select count(*) as expr1000 from " + table + whereOf(*this);
+}
 
 QString PagedQuery::pageStatement(int offset) const {
     return "select " + columns + " from " + table + whereOf(*this) + orderOf(*this) +
@@ -93,7 +97,9 @@ QString PagedQuery::pageAfterStatement() const {
            QString(" limit %1").arg(QueryModel::kPageSize);
 }
 
-QString QueryModel::whereClause(const QString& extra) const { return whereOf(query_, extra); }
+QString QueryModel::whereClause(const QString& extra) const {
+    return whereOf(query_, extra);
+}
 
 Outcome<int> QueryModel::setQuery(const PagedQuery& query) {
     query_ = query;
@@ -171,6 +177,18 @@ int QueryModel::rowOfKey(const QVariant& key) const {
                         whereClause(key + (query_.descending ? " > " : " < ") + ":row_key"),
                     params)
             .toInt();
+    } catch (const DbError& e) {
+        emit readFailed(e.message());
+        return -1;
+    }
+}
+
+int QueryModel::rowWhere(const QString& column, const QVariant& value) const {
+    try {
+        const QVariant key =
+            db_.scalar("select " + query_.key + " from " + query_.table + " where " + column + "= :row_value",
+                       {{":row_value", value}});
+        return key.isNull() ? -1 : rowOfKey(key);
     } catch (const DbError& e) {
         emit readFailed(e.message());
         return -1;

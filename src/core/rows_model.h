@@ -84,6 +84,8 @@ class QueryModel : public RowsModel {
     const PagedQuery& query() const { return query_; }
     // The position of the row with this key among the rows, or -1 when the statement has none.
     int rowOfKey(const QVariant& key) const;
+    // The position of the row whose unique `column` holds `value` (a card number, say), or -1.
+    int rowWhere(const QString& column, const QVariant& value) const;
 
     Row rowAt(int row) const override;
     int rowCount(const QModelIndex& parent = {}) const override;

@@ -71,6 +71,8 @@ TEST_F(QueryModelFixture, KeepsOnlyAFewPagesAndFindsARowByItsKey) {
     EXPECT_EQ(model.rowOfKey(1), 0);
     EXPECT_EQ(model.rowOfKey(700), 699);
     EXPECT_EQ(model.rowOfKey(5000), -1);
+    EXPECT_EQ(model.rowWhere("n", 699), 699);
+    EXPECT_EQ(model.rowWhere("n", 5000), -1);
 
     ASSERT_TRUE(model.setQuery(marked()).ok());
     EXPECT_EQ(model.rowOfKey(4), 1); // n = 3 is the second marked row
