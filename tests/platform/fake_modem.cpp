@@ -220,10 +220,13 @@ void FakeModem::submit() {
     const QByteArray bytes = QByteArray::fromHex(part.pdu);
     const int tpdu = bytes.isEmpty() ? 0 : int(bytes.size()) - 1 - quint8(bytes[0]);
     QStringList refused;
+    int delayMs = 0;
     {
         QMutexLocker lock(&mutex_);
         refused = script_.refused;
+        delayMs = script_.submitDelayMs;
     }
+    if (delayMs > 0) ::usleep(useconds_t(delayMs) * 1000);
     if (part.phone.isEmpty() || tpdu != expected_) {
         reply("+CMS ERROR: 304"); // invalid PDU mode parameter
         return;

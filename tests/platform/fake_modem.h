@@ -23,6 +23,7 @@ class FakeModem {
         QStringList refused;                    // numbers whose messages get +CMS ERROR: 500
         QList<QByteArray> notices;              // unsolicited lines sent ahead of every answer
         int sleepyAts = 0;                      // the first "AT"s go unanswered (a modem waking up)
+        int submitDelayMs = 0;                  // time the network takes to take a message
     };
 
     // One message part as the modem took it.

@@ -20,7 +20,7 @@ void requestStop(int) {
 
 void usage() {
     QTextStream(stdout) << "usage: fake-modem [--model NAME] [--silent] [--sim-not-ready] [--no-prompt]\n"
-                           "                  [--refuse PHONE]... [--noisy] [--quiet]\n";
+                           "                  [--refuse PHONE]... [--delay MS] [--noisy] [--quiet]\n";
 }
 
 } // namespace
@@ -40,6 +40,8 @@ int main(int argc, char** argv) {
             script.noPrompt = true;
         } else if (arg == "--refuse" && i + 1 < argc) {
             script.refused << QString::fromLocal8Bit(argv[++i]);
+        } else if (arg == "--delay" && i + 1 < argc) {
+            script.submitDelayMs = QByteArray(argv[++i]).toInt();
         } else if (arg == "--noisy") {
             script.notices = {"RING", "+CMTI: \"SM\",1"};
         } else if (arg == "--quiet") {
