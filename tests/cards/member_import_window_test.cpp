@@ -7,6 +7,7 @@
 #include "operators/grant_ops.h"
 #include "support/test_world.h"
 
+#include <QAbstractItemModelTester>
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -59,7 +60,9 @@ TEST_F(ImportWindow, ReadsTheFileGuessesTheMappingAndPreviewsEveryRow) {
     EXPECT_EQ(window->objectName(), "TFormdrfy");
     EXPECT_EQ(window->windowTitle(), "导入会员");
     EXPECT_FALSE(window->button("导入")->isEnabled());
+    EXPECT_EQ(window->summaryLabel()->text(), "请选择要导入的xlsx或csv文件");
     look(*window, "TFormdrfy-empty");
+    QAbstractItemModelTester tester(window->model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
 
     window->button("选择文件")->click();
     EXPECT_EQ(window->pathEdit()->text(), path);
