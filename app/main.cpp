@@ -90,7 +90,10 @@ int main(int argc, char* argv[]) {
     Database db;
     db.setObserver(&operationLog);
     QString error;
-    if (!openStore(db, home, settings, clock, &error)) {
+    operationLog.setOpeningStore(true);
+    const bool opened = openStore(db, home, settings, clock, &error);
+    operationLog.setOpeningStore(false);
+    if (!opened) {
         log.write(QStringLiteral("错误"), QStringLiteral("data error：") + error);
         QMessageBox::critical(nullptr, QStringLiteral("沐岚美容"), QStringLiteral("data error") + "\n" + error);
         return 1;

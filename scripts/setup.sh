@@ -11,14 +11,13 @@ packages=(
   libxlsxwriter-dev libicu-dev libsodium-dev
   libgtest-dev libgmock-dev libbenchmark-dev libsqlite3-dev
   qt6-translations-l10n fonts-noto-cjk xdg-utils
-  dpkg-dev desktop-file-utils
+  desktop-file-utils
 )
 
-missing=()
-for p in "${packages[@]}"; do
-  if [ "$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null)" != "install ok installed" ]; then missing+=("$p"); fi
-done
-if [ ${#missing[@]} -eq 0 ]; then
+# Nothing to do when apt would install nothing new (a dry run needs no root); installed packages
+# are left at their version.
+if plan="$(apt-get -s -q install --no-install-recommends --no-upgrade "${packages[@]}" 2>/dev/null)" &&
+  ! grep -qE '^Inst [^ ]+ \(' <<<"$plan"; then
   echo "setup: every package is installed"
   exit 0
 fi
@@ -28,10 +27,9 @@ if [ "$(id -u)" -ne 0 ]; then
   if command -v sudo >/dev/null; then
     as_root=(sudo)
   else
-    echo "setup: installing ${missing[*]} needs root; run this script as root or install sudo" >&2
+    echo "setup: installing packages needs root; run this script as root, or as a user with sudo" >&2
     exit 1
   fi
 fi
-export DEBIAN_FRONTEND=noninteractive
 "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -q
-"${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
+"${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends --no-upgrade "${packages[@]}"

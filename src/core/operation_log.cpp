@@ -159,7 +159,7 @@ void OperationLog::statementRun(const QString& sql, const Params& params) {
 
 void OperationLog::transactionEnded(bool committed) {
     const QList<Write> writes = std::exchange(writes_, {});
-    if (!committed) return;
+    if (!committed || openingStore_) return;
     const QString line = describe(writes, session_.operatorCode);
     if (!line.isEmpty()) log_.write(QStringLiteral("业务"), line);
 }

@@ -20,6 +20,9 @@ class OperationLog : public DatabaseObserver {
     void started(const QString& version, const QString& home);
     void loggedIn(const QString& operatorCode);
     void stopped();
+    // While the store is being created, migrated or seeded only failures are logged: filling a new
+    // shop with its first rows is no operation of the shop.
+    void setOpeningStore(bool opening) { openingStore_ = opening; }
 
     void statementRun(const QString& sql, const Params& params) override;
     void transactionEnded(bool committed) override;
@@ -42,4 +45,5 @@ class OperationLog : public DatabaseObserver {
     RotatingLog& log_;
     const Session& session_;
     QList<Write> writes_;
+    bool openingStore_ = false;
 };

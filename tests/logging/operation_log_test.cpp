@@ -4,12 +4,14 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include "../consumption/consumption_fixture.h"
 #include "cards/recharge_ops.h"
 #include "consumption/checkout_window.h"
 #include "core/main_window.h"
+#include "core/store.h"
 #include "operators/login_dialog.h"
 #include "operators/operators_install.h"
 #include "operators/user_ops.h"
@@ -174,4 +176,31 @@ TEST(OperationLogRecords, StatementKindNamesVerbAndTableOnly) {
     };
     for (const auto& [sql, kind] : cases)
         EXPECT_EQ(OperationLog::statementKind(sql), kind) << sql.toStdString();
+}
+
+TEST(OperationLogRecords, CreatingANewShopIsNoBusinessOperation) {
+    QTemporaryDir dir;
+    RotatingLog log(QDir(dir.path()).filePath("log"));
+    Session session;
+    OperationLog operations(log, session);
+    Settings settings(QDir(dir.path()).filePath("mulan.ini"));
+    FixedClock clock(QDateTime(QDate(2024, 3, 5), QTime(10, 0, 0)));
+    Database db("opening-log");
+    db.setObserver(&operations);
+    operations.setOpeningStore(true);
+    QString error;
+    ASSERT_TRUE(openStore(db, dir.path(), settings, clock, &error, true)) << error.toStdString();
+    operations.setOpeningStore(false);
+    EXPECT_FALSE(QFile::exists(log.filePath())); // the demo cards seeded are not card issues
+
+    {
+        Transaction tx(db);
+        db.exec("update fy_khkhb set bzsm= :bzsm where fykh= :fykh", {{":bzsm", "常客"}, {":fykh", "8001"}});
+        tx.commit();
+    }
+    QFile f(log.filePath());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(
+        QString::fromUtf8(f.readAll()).contains("[业务] 数据修改（update fy_khkhb） 卡号=8001 操作员=admin"));
+    db.setObserver(nullptr);
 }
