@@ -16,8 +16,8 @@
 #include "platform/logging_prompt.h"
 #include "platform/message_box_prompt.h"
 #include "platform/report_output.h"
+#include "platform/gsm_modem.h"
 #include "platform/rotating_log.h"
-#include "platform/sms_device.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -85,7 +85,7 @@ int main(int argc, char* argv[]) {
     Clock clock;
     MessageBoxPrompt messageBoxes;
     LoggingPrompt prompt(messageBoxes, log);
-    NoSmsDevice sms;
+    GsmModem sms;
     DialogReportRenderer reports;
     Database db;
     db.setObserver(&operationLog);
@@ -107,11 +107,7 @@ int main(int argc, char* argv[]) {
     messageBoxes.setParent(&main);
     QObject::connect(&main, &MainWindow::loggedIn, &main,
                      [&operationLog](const QString& code) { operationLog.loggedIn(code); });
-    if (settings.strfdxr == "Y") {
-        const QString chip = sms.connect(settings.icom.toInt());
-        session.smsConnected = !chip.isEmpty();
-        main.setSmsStatus(chip.isEmpty() ? QStringLiteral("短信设备连接失败") : chip);
-    }
+    main.startSmsConnection();
     main.setShutdownHook([&db, &operationLog] {
         operationLog.stopped();
         db.close();
