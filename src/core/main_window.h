@@ -79,6 +79,15 @@ public:
     bool runLogin();
     void runReminderCheck();
 
+    // "沐岚美容会员管理系统软件 - <company> - 版本 <n>": the company from the receipt settings, so a
+    // shop with several PCs sees at once whose program it is.
+    void refreshTitle();
+    QString aboutText() const;
+
+signals:
+    // After an accepted log-in, with the operator's code.
+    void loggedIn(const QString& operatorCode);
+
 protected:
     void closeEvent(QCloseEvent* event) override;
 
