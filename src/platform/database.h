@@ -52,6 +52,7 @@ private:
 };
 
 class Transaction;
+class DatabaseFaults;
 
 // The one connection of the program. Statements throw DbError on failure; operations catch it at
 // their boundary, where the transaction guard has already rolled everything back.
@@ -94,8 +95,11 @@ public:
 
 private:
     friend class Transaction;
+    // The tests' failure point (tests/atomic): only that class can arm it, so no window can.
+    friend class DatabaseFaults;
     void begin();
     void finish(bool commit);
+    void faultPoint(const QString& sql);
 
     QString connectionName_;
     Dialect dialect_;
@@ -104,6 +108,14 @@ private:
     qint64 commits_ = 0;
     qint64 lastWriteNs_ = 0;
     QElapsedTimer writeTimer_;
+    // The failure point: 0 when unused (one integer test per statement), below 0 while only
+    // counting, otherwise how many statements (or writing statements) remain until the one that
+    // fails as if the disk had failed there.
+    int faultCountdown_ = 0;
+    bool faultWritesOnly_ = false;
+    bool faultFired_ = false;
+    int faultStatements_ = 0;
+    int faultWrites_ = 0;
 };
 
 // Commit or roll back. Guards nest: an inner guard joins the outer transaction, and an inner
