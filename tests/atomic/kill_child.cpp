@@ -78,6 +78,13 @@ struct Counter {
         return p;
     }
 
+    // Refusals are part of the work (a balance too small for the payment); they go to the error
+    // output, where the test shows them should the counter stop by itself.
+    template <class T> static void note(const char* what, const Outcome<T>& outcome) {
+        if (!outcome)
+            std::fprintf(stderr, "%s refused: %s\n", what, outcome.message().toLocal8Bit().constData());
+    }
+
     void settle(bool reversal) {
         const QStringList open = cards("coalesce(g.gsbz,'否')<>'是'");
         if (open.isEmpty()) return;
@@ -108,10 +115,8 @@ struct Counter {
                             payment(due, reversal || due <= balance, balance),
                             {},
                             {}};
-        if (reversal)
-            settleReversal(services, r);
-        else
-            settleCheckout(services, r);
+        note(reversal ? "reversal" : "checkout",
+             reversal ? settleReversal(services, r) : settleCheckout(services, r));
     }
 
     void recharge() {
@@ -123,7 +128,9 @@ struct Counter {
         const double charged = cents(800);
         const auto credited = creditedForCharge(db, scheme, QString::number(charged, 'f', 2));
         if (!credited) return;
-        rechargeCard(services, {fykh, *credited, {}, payment(charged, false, 0)});
+        // The scheme's ratio can give a third decimal; the operator types the amount in cents.
+        const QString typed = QString::number(std::round(credited->toDouble() * 100) / 100, 'f', 2);
+        note("recharge", rechargeCard(services, {fykh, typed, {}, payment(charged, false, 0)}));
     }
 
     // A new number no card has had.
@@ -140,7 +147,8 @@ struct Counter {
 
     void replace(const QString& fykh) {
         const QString password = QString::number(1000 + below(9000));
-        replaceCard(services, MemberPasswordCheck(fykh), {fykh, {}, freshNumber(), password, password});
+        note("replacement",
+             replaceCard(services, MemberPasswordCheck(fykh), {fykh, {}, freshNumber(), password, password}));
     }
 
     void step() {
