@@ -186,6 +186,9 @@ int main(int argc, char** argv) {
     for (;;) {
         try {
             counter.step();
+            // One dot per piece of work done, so that the test can let the counter get going.
+            std::fputc('.', stdout);
+            std::fflush(stdout);
         } catch (const DbError& e) {
             // A read of the loop itself failed; the operations report their own errors.
             std::fprintf(stderr, "database error: %s\n", e.message().toLocal8Bit().constData());

@@ -162,8 +162,14 @@ TEST(KillTest, EveryKillLeavesCardsAgreeingWithTheirRecords) {
         // Most kills land in the counter's work; some while it is still opening the store.
         if (rng() % 8 != 0) {
             ASSERT_TRUE(child.waitForReadyRead(30000)) << text(child.readAllStandardError());
+            // Half of these wait for a first piece of work to be done, so that a busy machine,
+            // where opening the store takes most of the time, still sees kills amid the work.
+            if (rng() % 2 != 0) {
+                child.readAllStandardOutput();
+                child.waitForReadyRead(5000);
+            }
         }
-        std::this_thread::sleep_for(std::chrono::microseconds(rng() % 200000));
+        std::this_thread::sleep_for(std::chrono::microseconds(rng() % 150000));
         ASSERT_EQ(child.state(), QProcess::Running)
             << "the counter stopped by itself: " << text(child.readAllStandardError());
         child.kill();

@@ -15,6 +15,7 @@
 #include "cards/count_item_ops.h"
 #include "cards/member_edit_ops.h"
 #include "cards/member_event_ops.h"
+#include "cards/member_import_ops.h"
 #include "cards/recharge_ops.h"
 #include "cards/renewal_ops.h"
 #include "consumption/count_use_ops.h"
@@ -398,6 +399,26 @@ std::vector<OperationCase> buildCases() {
     c.push_back({"PointsRateSave", "其它参数 积分金额", [](TestWorld& w) -> Prepared {
                      return [&w] { return resultOf(savePointsRate(w.services, "10")); };
                  }});
+    c.push_back({"MemberImport", "会员导入 (三张卡)", [](TestWorld& w) -> Prepared {
+                     // Headings by the captions the import knows; two members with a balance get
+                     // their opening deposit records.
+                     QStringList headings;
+                     for (const char* column : {"fykh", "fyxm", "fydj", "ckje", "kxhje"})
+                         for (const ImportField& f : importFields())
+                             if (f.column == QLatin1String(column)) headings << f.caption;
+                     require(headings.size() == 5, "import headings");
+                     ImportTable table{headings,
+                                       {{"9201", "周一", "金卡", "300", "360"},
+                                        {"9202", "吴二", "普通卡", "0", "0"},
+                                        {"9203", "郑三", "钻石卡", "1000", "1000"}},
+                                       {2, 3, 4},
+                                       "UTF-8"};
+                     const ImportMapping mapping = guessMapping(headings);
+                     return [&w, table, mapping] {
+                         return resultOf(importMembers(w.services, table, mapping, {{}, "旧会员.csv"}));
+                     };
+                 }});
+    // Appointments and events of the reminders join here, one row each.
     return c;
 }
 
