@@ -1,6 +1,7 @@
 #include "platform/database.h"
 
 #include <QDateTime>
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlRecord>
 
@@ -106,6 +107,7 @@ static bool isConstraintError(const QSqlError& e) {
 }
 
 QSqlQuery Database::exec(const QString& sql, const Params& params) {
+    if (faultCountdown_ != 0) faultPoint(sql);
     QSqlQuery q(handle());
     q.setForwardOnly(true);
     if (!q.prepare(sql)) {
@@ -195,6 +197,26 @@ void Database::finish(bool commit) {
         }
     }
     if (observer_) observer_->transactionEnded(doCommit);
+}
+
+// A statement that changes the store: the data statements, the schema statements and COMMIT, where a
+// transaction reaches the disk.
+static bool isWritingStatement(const QString& sql) {
+    static const QRegularExpression space("\\s");
+    static const QStringList writing{"insert", "update", "delete", "replace",
+                                     "create", "drop",   "alter",  "commit"};
+    const QString s = sql.trimmed();
+    return writing.contains(s.left(s.indexOf(space)).toLower());
+}
+
+void Database::faultPoint(const QString& sql) {
+    const bool writing = isWritingStatement(sql);
+    ++faultStatements_;
+    if (writing) ++faultWrites_;
+    if (faultCountdown_ < 0 || (faultWritesOnly_ && !writing)) return;
+    if (--faultCountdown_ > 0) return;
+    faultFired_ = true;
+    throw DbError(QStringLiteral("disk I/O error (failure point)"), sql, false);
 }
 
 Transaction::Transaction(Database& db) : db_(db) { db_.begin(); }

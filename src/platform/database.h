@@ -52,6 +52,7 @@ private:
 };
 
 class Transaction;
+class DatabaseFaults;
 
 // Watches the connection for the program's log: every statement run inside a write transaction,
 // how each transaction ended, and every statement that failed.
@@ -107,8 +108,11 @@ public:
 
 private:
     friend class Transaction;
+    // The tests' failure point (tests/atomic): only that class can arm it, so no window can.
+    friend class DatabaseFaults;
     void begin();
     void finish(bool commit);
+    void faultPoint(const QString& sql);
 
     QString connectionName_;
     Dialect dialect_;
@@ -118,6 +122,14 @@ private:
     qint64 lastWriteNs_ = 0;
     QElapsedTimer writeTimer_;
     DatabaseObserver* observer_ = nullptr;
+    // The failure point: 0 when unused (one integer test per statement), below 0 while only
+    // counting, otherwise how many statements (or writing statements) remain until the one that
+    // fails as if the disk had failed there.
+    int faultCountdown_ = 0;
+    bool faultWritesOnly_ = false;
+    bool faultFired_ = false;
+    int faultStatements_ = 0;
+    int faultWrites_ = 0;
 };
 
 // Commit or roll back. Guards nest: an inner guard joins the outer transaction, and an inner
