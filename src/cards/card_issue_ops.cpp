@@ -268,7 +268,8 @@ std::optional<QString> spendableForDeposit(Database& db, const QString& scheme, 
     if (!parsed) return std::nullopt;
     const double amount = *parsed;
     const QVariant ratio = db.scalar("select ckyhl from fy_yhfsszb where yhmc= :yhmc ", {{":yhmc", scheme}});
-    return shortestText(amount * (ratio.isNull() ? 0 : ratio.toDouble()));
+    // To the cent, like the recharge's credited amount, so the offered value is a valid amount.
+    return shortestText(roundToPlaces(amount * (ratio.isNull() ? 0 : ratio.toDouble()), 2));
 }
 
 QStringList levelNames(Database& db) {

@@ -42,7 +42,9 @@ std::optional<QString> creditedForCharge(Database& db, const QString& scheme, co
     const auto amount = parseMoney(charged.trimmed(), MoneySign::Any);
     if (!amount) return std::nullopt;
     const QVariant ratio = db.scalar("select ckyhl from fy_yhfsszb where yhmc= :yhmc ", {{":yhmc", scheme}});
-    const double credited = ratio.isNull() ? 0 : *amount * ratio.toDouble();
+    // Credited to the cent, rounded as every printed amount is: a ratio of 1.2 on 82.59 would
+    // otherwise offer 99.108, which no money field accepts.
+    const double credited = ratio.isNull() ? 0 : roundToPlaces(*amount * ratio.toDouble(), 2);
     // No scheme, an unknown scheme or a ratio of 0 credits what was paid.
     return moneyIsZero(credited) ? shortestText(*amount) : shortestText(credited);
 }

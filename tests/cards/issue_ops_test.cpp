@@ -369,6 +369,7 @@ TEST(DepositBonus, SpendableIsDepositTimesTheSchemesRatio) {
     w.db.exec("insert into fy_yhfsszb(yhmc,yhzl,ckyhl,yhsm) values('送一成','存款优惠',1.1,'')");
     EXPECT_EQ(spendableForDeposit(w.db, "充值送两成", "1000"), QString("1200"));
     EXPECT_EQ(spendableForDeposit(w.db, "送一成", "1000"), QString("1100"));
+    EXPECT_EQ(spendableForDeposit(w.db, "充值送两成", "82.59"), QString("99.11"));
     EXPECT_EQ(spendableForDeposit(w.db, "没有这个", "1000"), QString("0"));
     EXPECT_EQ(spendableForDeposit(w.db, "", "1000"), std::nullopt);
     EXPECT_EQ(spendableForDeposit(w.db, "送一成", ""), std::nullopt);

@@ -47,6 +47,8 @@ TEST_F(Recharge, WithoutAnOfferTheAmountChargedIsCredited) {
     for (const char* scheme : {"无优惠", "没有这个方案", "零比例", ""})
         EXPECT_EQ(creditedForCharge(w.db, scheme, "350.5"), QString("350.5")) << scheme;
     EXPECT_EQ(creditedForCharge(w.db, "充值送两成", "100"), QString("120"));
+    // 82.59 × 1.2 = 99.108: offered to the cent, so the confirmed recharge accepts it.
+    EXPECT_EQ(creditedForCharge(w.db, "充值送两成", "82.59"), QString("99.11"));
     EXPECT_FALSE(creditedForCharge(w.db, "无优惠", "abc"));
 
     // 李四 on 无优惠 pays 500 in cash: an empty "实际续费" credits the amount charged.
