@@ -1,5 +1,7 @@
 #include "platform/pinyin.h"
 
+#include "platform/surname_readings.h"
+
 #include <QHash>
 
 #include <memory>
@@ -9,10 +11,11 @@
 namespace {
 
 class HanReader {
-public:
+  public:
     HanReader() {
         UErrorCode status = U_ZERO_ERROR;
-        translit_.reset(icu::Transliterator::createInstance("Han-Latin; Latin-ASCII", UTRANS_FORWARD, status));
+        translit_.reset(
+            icu::Transliterator::createInstance("Han-Latin; Latin-ASCII", UTRANS_FORWARD, status));
         if (U_FAILURE(status)) translit_.reset();
     }
 
@@ -36,7 +39,7 @@ public:
         return result;
     }
 
-private:
+  private:
     std::unique_ptr<icu::Transliterator> translit_;
     QHash<char32_t, QChar> cache_;
 };
@@ -47,8 +50,8 @@ HanReader& reader() {
 }
 
 bool isHan(char32_t cp) {
-    return (cp >= 0x4E00 && cp <= 0x9FFF) || (cp >= 0x3400 && cp <= 0x4DBF) || (cp >= 0xF900 && cp <= 0xFAFF) ||
-           (cp >= 0x20000 && cp <= 0x2FA1F);
+    return (cp >= 0x4E00 && cp <= 0x9FFF) || (cp >= 0x3400 && cp <= 0x4DBF) ||
+           (cp >= 0xF900 && cp <= 0xFAFF) || (cp >= 0x20000 && cp <= 0x2FA1F);
 }
 
 bool isAsciiAlnum(char32_t cp) {
@@ -69,4 +72,13 @@ QString pinyinInitials(const QString& text) {
         }
     }
     return out;
+}
+
+QString personNameInitials(const QString& name) {
+    QStringView rest(name);
+    while (!rest.isEmpty() && rest.front().isSpace())
+        rest = rest.sliced(1);
+    const SurnameReading surname = leadingSurnameReading(rest);
+    if (surname.length == 0) return pinyinInitials(name);
+    return surname.initials + pinyinInitials(rest.sliced(surname.length).toString());
 }
