@@ -80,6 +80,7 @@ int main(int argc, char* argv[]) {
 
     Settings settings(QDir(home).filePath(QCoreApplication::applicationName() + ".ini"));
     settings.load();
+    setReportFontFamily(settings.report_font);
     settings.localAddress = lastAddress();
 
     Clock clock;

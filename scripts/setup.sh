@@ -12,6 +12,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libsqlite3-dev
   qt6-translations-l10n fonts-noto-cjk xdg-utils
   desktop-file-utils
+  fonts-wqy-microhei poppler-utils
 )
 
 # Nothing to do when apt would install nothing new (a dry run needs no root); installed packages

@@ -20,7 +20,7 @@ TFormxzyg::TFormxzyg(Services& services, QWidget* parent)
 
 bool TFormxzyg::eventFilter(QObject* watched, QEvent* event) {
     if (watched == line("ygxm") && event->type() == QEvent::FocusOut && !text("ygxm").isEmpty())
-        setText("pyzjh", pinyinInitials(text("ygxm")));
+        setText("pyzjh", personNameInitials(text("ygxm")));
     return FieldDialog::eventFilter(watched, event);
 }
 

@@ -19,7 +19,7 @@ EmployeeRequest employeeForEdit(const Row& r) {
 
 Outcome<Saved> saveEmployee(Database& db, const EmployeeRequest& r) {
     if (blank(r.ygxm)) return Outcome<Saved>::refuse(tr("员工姓名不能为空！"), "ygxm");
-    const QString pyzjh = blank(r.pyzjh) ? pinyinInitials(r.ygxm) : r.pyzjh;
+    const QString pyzjh = blank(r.pyzjh) ? personNameInitials(r.ygxm) : r.pyzjh;
     return writeAll<Saved>(db, [&]() -> Outcome<Saved> {
         if (db.scalar("select count(*) as expr1001 from fy_ygb where ygxm= :ygxm ", {{":ygxm", r.ygxm}})
                 .toInt() > 0) {

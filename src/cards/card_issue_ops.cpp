@@ -195,7 +195,7 @@ Outcome<CardIssueResult> issueCard(Services& services, const MemberFields& typed
             ":email,:ppxh,:lxdz,:qtxx,:xslc,:clys,:drq,:sj)",
             {{":fykh", f.fykh},
              {":fyxm", f.fyxm},
-             {":pyzjh", pinyinInitials(f.fyxm)},
+             {":pyzjh", personNameInitials(f.fyxm)},
              {":fymm", fymm},
              {":fydj", f.fydj},
              {":fyzk", c.discount},

@@ -74,7 +74,7 @@ Outcome<> updateMember(Services& services, const MemberFields& typed) {
         const QVariant discount =
             db.scalar("select fwzk from fy_zzszb where jbmc= :jbmc ", {{":jbmc", f.fydj}});
         if (discount.isNull()) return Outcome<>::refuse(tr("会员等级不能为空！"), kLevel);
-        const Params p{{":fyxm", f.fyxm},     {":pyzjh", pinyinInitials(f.fyxm)},
+        const Params p{{":fyxm", f.fyxm},     {":pyzjh", personNameInitials(f.fyxm)},
                        {":fydj", f.fydj},     {":fyzk", discount.toDouble()},
                        {":yhfs", f.yhfs},     {":yhfssm", schemeNote(db, f.yhfs)},
                        {":yxrq", validUntil}, {":bzsm", f.bzsm},

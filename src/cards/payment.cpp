@@ -99,7 +99,7 @@ void insertDepositRecord(Database& db, const DepositRecord& r) {
             {{":jylsh", r.jylsh},
              {":fykh", r.fykh},
              {":fyxm", r.fyxm},
-             {":pyzjh", pinyinInitials(r.fyxm)},
+             {":pyzjh", personNameInitials(r.fyxm)},
              {":yhfs", r.yhfs},
              {":yhfssm", r.yhfssm},
              {":fydj", r.fydj},

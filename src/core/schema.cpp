@@ -1,6 +1,7 @@
 #include "core/schema.h"
 
 #include "platform/database.h"
+#include "platform/pinyin.h"
 
 namespace {
 
@@ -267,9 +268,33 @@ void memberLookupIndexes(Database& db) {
             QString(sqlite ? "COLLATE NOCASE" : "text_pattern_ops") + ")");
 }
 
+// Holds the place of a step that another change brings in.
+void reservedStep(Database&) {}
+
+// People's initials read a leading polyphonic surname as a surname (曾丽 "zl", not "cl"); the
+// stored ones were written with each character's common reading, so the counter would not find
+// 曾丽 by "zl". Members' initials are always derived from the name and are recomputed; an
+// employee's may have been typed, so only those that are empty or still what the name gave are.
+void personInitials(Database& db) {
+    for (const Row& r : db.rows("select iid,fyxm,pyzjh from fy_khkhb")) {
+        const QString now = personNameInitials(r.value("fyxm").toString());
+        if (now != r.value("pyzjh").toString())
+            db.exec("update fy_khkhb set pyzjh= :pyzjh where iid= :iid",
+                    {{":pyzjh", now}, {":iid", r.value("iid")}});
+    }
+    for (const Row& r : db.rows("select iid,ygxm,pyzjh from fy_ygb")) {
+        const QString name = r.value("ygxm").toString();
+        const QString stored = r.value("pyzjh").toString();
+        const QString now = personNameInitials(name);
+        if (now != stored && (stored.trimmed().isEmpty() || stored == pinyinInitials(name)))
+            db.exec("update fy_ygb set pyzjh= :pyzjh where iid= :iid",
+                    {{":pyzjh", now}, {":iid", r.value("iid")}});
+    }
+}
+
 // Step n brings the database from version n-1 to n. Steps are re-runnable.
 using Step = void (*)(Database&);
-const Step kSteps[] = {createBase, memberLookupIndexes};
+const Step kSteps[] = {createBase, memberLookupIndexes, reservedStep, reservedStep, personInitials};
 
 } // namespace
 

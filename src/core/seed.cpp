@@ -75,7 +75,7 @@ void seedDemo(Database& db, const Clock& clock) {
     for (const char* n : {"李娜", "王芳", "张敏", "刘洋"}) {
         const QString name = QString::fromUtf8(n);
         db.exec("insert into fy_ygb(ygxm,pyzjh,lxdh,lxdz,bzsm) values(:n,:p,'','','')",
-                {{":n", name}, {":p", pinyinInitials(name)}});
+                {{":n", name}, {":p", personNameInitials(name)}});
     }
     db.exec("insert into fy_tcb(tcmc,fwxm,kycs,jfje) values('美颜套餐','面部护理',10,1000)");
     db.exec("insert into fy_tcb(tcmc,fwxm,kycs,jfje) values('美颜套餐','深层清洁',5,400)");
@@ -96,7 +96,7 @@ void seedDemo(Database& db, const Clock& clock) {
     const QString emptyPassword;
     for (const Card& c : cards) {
         const QString name = QString::fromUtf8(c.name);
-        Params p{{":fykh", QString::fromLatin1(c.no)}, {":fyxm", name}, {":pyzjh", pinyinInitials(name)},
+        Params p{{":fykh", QString::fromLatin1(c.no)}, {":fyxm", name}, {":pyzjh", personNameInitials(name)},
                  {":fymm", emptyPassword}, {":fydj", QString::fromUtf8(c.level)}, {":fyzk", c.factor},
                  {":yhfs", QString::fromUtf8(c.scheme)}, {":yhfssm", QString::fromUtf8(c.schemeText)},
                  {":ckje", c.paid}, {":kxhje", c.spendable}, {":cphm", QString::fromLatin1(c.phone)},
@@ -113,7 +113,7 @@ void seedDemo(Database& db, const Clock& clock) {
                 "xye,cphm,ppxh) values(:jylsh,:fykh,:fyxm,:pyzjh,:yhfs,:yhfssm,:fydj,:drq,:ckje,:kxhje,'admin',"
                 "'演示数据',:sj,'办卡充值','现金',0,:kxhje,:cphm,'')",
                 {{":jylsh", serial}, {":fykh", QString::fromLatin1(c.no)}, {":fyxm", name},
-                 {":pyzjh", pinyinInitials(name)}, {":yhfs", QString::fromUtf8(c.scheme)},
+                 {":pyzjh", personNameInitials(name)}, {":yhfs", QString::fromUtf8(c.scheme)},
                  {":yhfssm", QString::fromUtf8(c.schemeText)}, {":fydj", QString::fromUtf8(c.level)},
                  {":drq", clock.today()}, {":ckje", c.paid}, {":kxhje", c.spendable}, {":sj", clock.now()},
                  {":cphm", QString::fromLatin1(c.phone)}});

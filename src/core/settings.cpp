@@ -33,6 +33,7 @@ const QList<Settings::Key>& Settings::keys() {
         {"db_user", &Settings::db_user},
         {"db_password", &Settings::db_password},
         {"admin_password", &Settings::admin_password},
+        {"report_font", &Settings::report_font},
     };
     return all;
 }

@@ -37,6 +37,9 @@ public:
     QString db_user = "Admin";
     QString db_password = "r5t8m2k7q3w9";
     QString admin_password = "8888";
+    // Font of printed and saved reports. Its glyphs map back to the characters drawn, so saved
+    // PDFs can be searched and copied from; a family that is missing or does not is passed over.
+    QString report_font = "WenQuanYi Micro Hei";
 
     // The PC's own address, looked up once at start; nothing reads it but the about box.
     QString localAddress;

@@ -1,5 +1,7 @@
 #include "platform/pinyin.h"
 
+#include "platform/surname_readings.h"
+
 #include <QHash>
 
 #include <memory>
@@ -69,4 +71,13 @@ QString pinyinInitials(const QString& text) {
         }
     }
     return out;
+}
+
+QString personNameInitials(const QString& name) {
+    QStringView rest(name);
+    while (!rest.isEmpty() && rest.front().isSpace())
+        rest = rest.sliced(1);
+    const SurnameReading surname = leadingSurnameReading(rest);
+    if (surname.length == 0) return pinyinInitials(name);
+    return surname.initials + pinyinInitials(rest.sliced(surname.length).toString());
 }

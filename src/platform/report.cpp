@@ -5,8 +5,10 @@
 #include <QFont>
 #include <QFontDatabase>
 #include <QFontMetricsF>
+#include <QHash>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QRawFont>
 
 #include <algorithm>
 
@@ -260,9 +262,80 @@ QString fitted(const QString& text, QFont& font, const QPaintDevice* device, dou
 }
 
 QStringList fallbackFamilies() {
-    return {QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Source Han Sans SC"),
-            QStringLiteral("Microsoft YaHei"),  QStringLiteral("SimSun"),
-            QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("Droid Sans Fallback")};
+    return {QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("Noto Sans CJK SC"),
+            QStringLiteral("Source Han Sans SC"),  QStringLiteral("Microsoft YaHei"),
+            QStringLiteral("SimSun"),              QStringLiteral("Droid Sans Fallback")};
+}
+
+// Whether a PDF reader gets back the Chinese text drawn in the family. A PDF maps every embedded
+// glyph back to one character, the lowest code point the font draws with it; a font that draws an
+// ideograph and its Kangxi radical with one glyph (日 and ⽇, 金 and ⾦) makes readers give back the
+// radical, so a saved report is not found by "金额" nor by a member's surname 黄.
+bool mapsTextBackCleanly(const QString& family) {
+    static QHash<QString, bool> known;
+    if (const auto it = known.constFind(family); it != known.constEnd())
+        return *it;
+    const QRawFont raw = QRawFont::fromFont(QFont(family));
+    bool clean = raw.isValid();
+    if (clean) {
+        QList<QChar> chars;
+        for (char32_t uc = 0; uc < 0x10000; ++uc)
+            if (!QChar::isSurrogate(uc))
+                chars.append(QChar(char16_t(uc)));
+        QList<quint32> glyphs(chars.size());
+        int count = int(glyphs.size());
+        raw.glyphIndexesForChars(chars.constData(), int(chars.size()), glyphs.data(), &count);
+        QList<quint32> glyphOf(0x10000, 0);
+        QHash<quint32, char16_t> lowest;
+        for (int i = 0; i < count; ++i) {
+            glyphOf[chars[i].unicode()] = glyphs[i];
+            if (glyphs[i] != 0 && !lowest.contains(glyphs[i]))
+                lowest.insert(glyphs[i], chars[i].unicode());
+        }
+        // CJK punctuation, ideographs and full-width forms must each come back as themselves.
+        auto ownsItsGlyphs = [&](char16_t uc) {
+            const quint32 g = glyphOf[uc];
+            return g == 0 || lowest.value(g) == uc;
+        };
+        for (char16_t uc = 0x3000; clean && uc <= 0x303F; ++uc)
+            clean = ownsItsGlyphs(uc);
+        for (char16_t uc = 0x3400; clean && uc <= 0x9FFF; ++uc)
+            clean = ownsItsGlyphs(uc);
+        for (char16_t uc = 0xFF01; clean && uc <= 0xFFEF; ++uc)
+            clean = ownsItsGlyphs(uc);
+    }
+    known.insert(family, clean);
+    return clean;
+}
+
+QString& preferredFamily() {
+    static QString family = QStringLiteral("WenQuanYi Micro Hei");
+    return family;
+}
+
+QString resolveFamily(const QString& preferred) {
+    const QStringList installed = QFontDatabase::families();
+    auto installedName = [&](const QString& family) {
+        for (const auto& f : installed)
+            if (f.compare(family, Qt::CaseInsensitive) == 0)
+                return f;
+        return QString();
+    };
+    QStringList candidates = fallbackFamilies();
+    if (!preferred.trimmed().isEmpty())
+        candidates.prepend(preferred.trimmed());
+    QString firstInstalled;
+    for (const auto& candidate : candidates) {
+        const QString name = installedName(candidate);
+        if (name.isEmpty())
+            continue;
+        if (firstInstalled.isEmpty())
+            firstInstalled = name;
+        if (mapsTextBackCleanly(name))
+            return name;
+    }
+    return firstInstalled.isEmpty() ? QFontDatabase::systemFont(QFontDatabase::GeneralFont).family()
+                                    : firstInstalled;
 }
 
 }  // namespace
@@ -374,15 +447,18 @@ ReportLayout layoutReport(const ReportDocument& document) {
     return out;
 }
 
+void setReportFontFamily(const QString& family) {
+    preferredFamily() = family;
+}
+
 QString reportFontFamily() {
-    static const QString family = [] {
-        const QStringList installed = QFontDatabase::families();
-        for (const auto& f : fallbackFamilies())
-            if (installed.contains(f))
-                return f;
-        return QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
-    }();
-    return family;
+    static QString resolvedFor;
+    static QString resolved;
+    if (resolved.isEmpty() || resolvedFor != preferredFamily()) {
+        resolvedFor = preferredFamily();
+        resolved = resolveFamily(resolvedFor);
+    }
+    return resolved;
 }
 
 void paintReportPage(QPainter& painter, const ReportLayout& layout, int page, double dotsPerMm,

@@ -129,8 +129,11 @@ double reportLineHeightMm(const ReportStyle& style);
 
 ReportLayout layoutReport(const ReportDocument& document);
 
-// The font family used when a document names none: a CJK family when one is installed.
+// The font family used when a document names none: the family set (the `report_font` setting),
+// or when it is not installed, or would not give back the drawn text from a saved PDF, the first
+// installed CJK family that does.
 QString reportFontFamily();
+void setReportFontFamily(const QString& family);
 
 // Paints one laid-out page on a painter whose device has dotsPerMm device units per millimetre,
 // the device origin being the top-left corner of the paper.

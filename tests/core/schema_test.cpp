@@ -175,3 +175,52 @@ TEST(Schema, AnOlderDatabaseIsMigratedInPlace) {
     EXPECT_EQ(schema::version(w.db), schema::kCurrentVersion);
     EXPECT_TRUE(w.db.exists("select 1 from sqlite_master where name='ix_khkhb_pyzjh_ci'"));
 }
+
+// Initials stored before people's names took the surname reading are brought in line at the next
+// start, so the counter finds 曾丽 by "zl"; codes an operator typed for an employee, goods and
+// history are left as they are.
+TEST(Schema, PeoplesInitialsAreRecomputedWithTheSurnameReading) {
+    TestWorld w;
+    struct Member {
+        const char *fykh, *fyxm, *stored, *expected;
+    };
+    const Member members[] = {{"9101", "曾丽", "cl", "zl"},
+                              {"9102", "尉迟恭", "wcg", "ycg"},
+                              {"9103", "张三", "zs", "zs"},
+                              {"9104", "单军", "", "sj"}};
+    for (const Member& m : members) {
+        w.db.exec("insert into fy_khkhb(fykh,fyxm,pyzjh) values(:k,:n,:p)",
+                  {{":k", m.fykh}, {":n", m.fyxm}, {":p", m.stored}});
+    }
+    struct Employee {
+        const char *ygxm, *stored, *expected;
+    };
+    const Employee employees[] = {{"曾强", "cq", "zq"},           // filled in from the name
+                                  {"单芳", "", "sf"},             // none
+                                  {"翟敏", "xiaomin", "xiaomin"}, // typed by the operator
+                                  {"覃雪", "tx2", "tx2"}};
+    for (const Employee& e : employees) {
+        w.db.exec("insert into fy_ygb(ygxm,pyzjh) values(:n,:p)", {{":n", e.ygxm}, {":p", e.stored}});
+    }
+    w.db.exec("insert into fy_spmcszb(spmc,pyzjh) values('单次护理','dchl')");
+    w.db.exec("insert into fy_czb(jylsh,fykh,fyxm,pyzjh) values('BK1','9101','曾丽','cl')");
+    w.db.exec("delete from schema_version where version > 2");
+    w.db.close();
+
+    QString error;
+    ASSERT_TRUE(openStore(w.db, w.home(), w.settings, w.clock, &error)) << error.toStdString();
+    EXPECT_EQ(schema::version(w.db), schema::kCurrentVersion);
+    for (const Member& m : members) {
+        EXPECT_EQ(w.scalar("select pyzjh from fy_khkhb where fykh= :k", {{":k", m.fykh}}).toString(),
+                  QString::fromUtf8(m.expected))
+            << m.fyxm;
+    }
+    EXPECT_EQ(w.scalar("select pyzjh from fy_khkhb where fykh='0000'").toString(), "wkkh");
+    for (const Employee& e : employees) {
+        EXPECT_EQ(w.scalar("select pyzjh from fy_ygb where ygxm= :n", {{":n", e.ygxm}}).toString(),
+                  QString::fromUtf8(e.expected))
+            << e.ygxm;
+    }
+    EXPECT_EQ(w.scalar("select pyzjh from fy_spmcszb where spmc='单次护理'").toString(), "dchl");
+    EXPECT_EQ(w.scalar("select pyzjh from fy_czb where jylsh='BK1'").toString(), "cl");
+}

@@ -18,6 +18,7 @@ TEST(Settings, MissingFileGivesDefaults) {
     EXPECT_EQ(s.strautopath, "");
     EXPECT_EQ(s.strjczy, "admin");
     EXPECT_EQ(s.db_password, "r5t8m2k7q3w9");
+    EXPECT_EQ(s.report_font, "WenQuanYi Micro Hei");
 }
 
 TEST(Settings, RoundTripInTheFixedOrder) {
