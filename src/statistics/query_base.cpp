@@ -77,6 +77,12 @@ Conditions& Conditions::period(const QString& column, const QDateTime& from, con
     return *this;
 }
 
+Conditions& Conditions::carry(const Conditions& inner) {
+    for (auto it = inner.params().constBegin(); it != inner.params().constEnd(); ++it)
+        params_.insert(it.key(), it.value());
+    return *this;
+}
+
 Conditions& Conditions::raw(const QString& condition, const Params& params) {
     parts_ << condition;
     for (auto it = params.constBegin(); it != params.constEnd(); ++it)

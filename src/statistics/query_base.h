@@ -68,6 +68,9 @@ class Conditions {
                            const QString& fromField = "from", const QString& toField = "to");
     // A date-time column over a period: ">= from" and "< to + 1 second".
     Conditions& period(const QString& column, const QDateTime& from, const QDateTime& to);
+    // Takes over the parameters of conditions written inside a subquery of the statement's `from`
+    // (a grouped list joined back to its latest rows); their prefix must differ from this one's.
+    Conditions& carry(const Conditions& inner);
     // Any other condition with its own parameters (names must not start with ":c").
     Conditions& raw(const QString& condition, const Params& params = {});
 
