@@ -86,6 +86,7 @@ void Database::close() {
         if (db.isOpen()) db.close();
     }
     QSqlDatabase::removeDatabase(connectionName_);
+    if (depth_ > 0 && observer_) observer_->transactionEnded(false);
     depth_ = 0;
     rollbackOnly_ = false;
 }
@@ -108,6 +109,7 @@ QSqlQuery Database::exec(const QString& sql, const Params& params) {
     QSqlQuery q(handle());
     q.setForwardOnly(true);
     if (!q.prepare(sql)) {
+        if (observer_) observer_->statementFailed(sql, q.lastError().text());
         throw DbError(q.lastError().text(), sql, false);
     }
     for (auto it = params.constBegin(); it != params.constEnd(); ++it) {
@@ -116,8 +118,10 @@ QSqlQuery Database::exec(const QString& sql, const Params& params) {
     }
     if (!q.exec()) {
         const QSqlError e = q.lastError();
+        if (observer_) observer_->statementFailed(sql, e.text());
         throw DbError(e.text(), sql, isConstraintError(e));
     }
+    if (observer_ && depth_ > 0) observer_->statementRun(sql, params);
     return q;
 }
 
@@ -181,6 +185,7 @@ void Database::finish(bool commit) {
                 exec("ROLLBACK");
             } catch (...) {
             }
+            if (observer_) observer_->transactionEnded(false);
             throw;
         }
     } else {
@@ -189,6 +194,7 @@ void Database::finish(bool commit) {
         } catch (...) {
         }
     }
+    if (observer_) observer_->transactionEnded(doCommit);
 }
 
 Transaction::Transaction(Database& db) : db_(db) { db_.begin(); }

@@ -53,6 +53,16 @@ private:
 
 class Transaction;
 
+// Watches the connection for the program's log: every statement run inside a write transaction,
+// how each transaction ended, and every statement that failed.
+class DatabaseObserver {
+public:
+    virtual ~DatabaseObserver() = default;
+    virtual void statementRun(const QString& sql, const Params& params) = 0;
+    virtual void transactionEnded(bool committed) = 0;
+    virtual void statementFailed(const QString& sql, const QString& message) = 0;
+};
+
 // The one connection of the program. Statements throw DbError on failure; operations catch it at
 // their boundary, where the transaction guard has already rolled everything back.
 class Database {
@@ -87,6 +97,9 @@ public:
 
     bool inTransaction() const { return depth_ > 0; }
 
+    // The observer (none by default) is told what happens on this connection; it must outlive it.
+    void setObserver(DatabaseObserver* observer) { observer_ = observer; }
+
     // How many write transactions committed on this connection, and how long the last one held
     // the write lock (from its BEGIN to its COMMIT or ROLLBACK): what benchmarks report.
     qint64 commitCount() const { return commits_; }
@@ -104,6 +117,7 @@ private:
     qint64 commits_ = 0;
     qint64 lastWriteNs_ = 0;
     QElapsedTimer writeTimer_;
+    DatabaseObserver* observer_ = nullptr;
 };
 
 // Commit or roll back. Guards nest: an inner guard joins the outer transaction, and an inner
