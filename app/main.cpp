@@ -18,6 +18,7 @@
 #include "platform/report_output.h"
 #include "platform/gsm_modem.h"
 #include "platform/rotating_log.h"
+#include "statistics/statistics_install.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -119,6 +120,7 @@ int main(int argc, char* argv[]) {
     installCards(main);
     installConsumption(main);
     installMaintenance(main);
+    installStatistics(main);
     main.showMaximized();
     main.startLoginTimer();
     const int rc = app.exec();

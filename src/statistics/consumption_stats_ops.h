@@ -1,0 +1,32 @@
+#pragma once
+
+#include "statistics/query_base.h"
+
+// The statements of "消费统计": checkouts, consumption lines, the members' ranking and the
+// employees' service totals, over the permanent consumption tables.
+
+struct ConsumptionFilter {
+    QString fydj; // level, exact (ranking: prefix)
+    QString from; // typed dates of the consumption date drq
+    QString to;
+    QString fykh;  // card number, exact
+    QString ppxh;  // hobby, exact
+    QString goods; // goods name or pinyin initials, prefix
+    QString ygxm;  // employee, exact (employee totals: prefix)
+};
+
+// "会员消费汇总": checkout headers by card number, totals of xhcs and ssje.
+Outcome<QueryStatements> checkoutSummaryQuery(const ConsumptionFilter& filter);
+// The lines of one checkout, in entry order.
+ListStatement checkoutLines(const QString& pzhm);
+// "会员消费明细": consumption lines by card number, totals of hjje and xhcs.
+Outcome<QueryStatements> consumptionLinesQuery(const ConsumptionFilter& filter);
+
+// "会员消费排行": one row per card with the latest name, phone, scheme and level of its lines,
+// by one grouped statement.
+enum class RankingOrder { Amount, Count, Quantity };
+Outcome<QueryStatements> rankingQuery(const ConsumptionFilter& filter, RankingOrder order);
+
+// "员工服务统计": per employee the amount and the uses served; lines without an employee are left
+// out.
+Outcome<QueryStatements> employeeServiceQuery(const ConsumptionFilter& filter);

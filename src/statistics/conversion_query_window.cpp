@@ -1,0 +1,45 @@
+#include "statistics/conversion_query_window.h"
+
+#include "core/date_picker.h"
+#include "statistics/conversion_ops.h"
+#include "statistics/query_page.h"
+
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+TFormzhjecx::TFormzhjecx(Services& services, QWidget* parent)
+    : ChildWindow(services, "TFormzhjecx", tr("累计消费金额转现金信息"), parent) {
+    QueryPageSpec spec;
+    spec.name = "conversions";
+    spec.columns = {{"fykh", tr("会员卡号")},
+                    {"fyxm", tr("会员姓名")},
+                    {"fydj", tr("会员等级")},
+                    {"yhfs", tr("优惠方式")},
+                    {"ljxhje", tr("转换时累计消费金额")},
+                    {"zhje", tr("转换金额")},
+                    {"yxje", tr("转换后余消费金额")},
+                    {"drq", tr("日期")}};
+    spec.totals = {{tr("转换金额合计："), "zhje"}};
+    spec.emptyMessage = tr("没有您需要查询的数据！");
+    spec.buttons = {"查询", "导出Excel", "返回"};
+    spec.statements = [this] {
+        return conversionQuery(services_.db, {card_->text(), from_->text(), to_->text()});
+    };
+    page_ = new QueryPage(services_, spec, this);
+
+    card_ = new QLineEdit(this);
+    card_->setObjectName("fykh");
+    card_->setMaximumWidth(160);
+    page_->addFilter(tr("会员卡号"), card_);
+    std::tie(from_, to_) = page_->addDateRange(tr("日期从"), tr("到"));
+    page_->filterArea()->addStretch();
+    page_->focusField = [this](const QString& field) {
+        if (field == "from") from_->edit()->setFocus();
+        if (field == "to") to_->edit()->setFocus();
+    };
+    connect(page_, &QueryPage::closeRequested, this, &ChildWindow::closeWindow);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(page_);
+}
