@@ -8,4 +8,4 @@ apt-get install -y -q --no-install-recommends \
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-psql libqt6serialport6-dev \
   libxlsxwriter-dev libicu-dev libsodium-dev \
   libgtest-dev libgmock-dev libbenchmark-dev libsqlite3-dev \
-  qt6-translations-l10n fonts-noto-cjk xdg-utils
+  qt6-charts-dev libqt6opengl6-dev qt6-translations-l10n fonts-noto-cjk xdg-utils

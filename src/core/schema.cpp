@@ -267,9 +267,29 @@ void memberLookupIndexes(Database& db) {
             QString(sqlite ? "COLLATE NOCASE" : "text_pattern_ops") + ")");
 }
 
+// The statistics windows' filters: payments and deposits by the moment they were taken, a card's or
+// an employee's consumption lines over a period, and the goods field, which matches the name, the
+// pinyin initials or the code whatever their case (so only an index that folds case serves it).
+void statisticsIndexes(Database& db) {
+    const char* const plain[][3] = {
+        {"ix_sffsb_sj", "fy_sffsb", "sj"},
+        {"ix_czb_jfsj", "fy_czb", "jfsj"},
+        {"ix_xhmxb_fykh_drq", "fy_xhmxb", "fykh, drq"},
+        {"ix_xhmxb_ygxm_drq", "fy_xhmxb", "ygxm, drq"},
+        {"ix_xhhzb_fykh_drq", "fy_xhhzb", "fykh, drq"},
+        {"ix_zdzjeb_fykh", "fy_zdzjeb", "fykh"},
+    };
+    for (const auto& ix : plain)
+        db.exec(QString("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)").arg(ix[0], ix[1], ix[2]));
+    const bool sqlite = db.dialect().kind() == Dialect::Sqlite;
+    for (const char* column : {"spmc", "pyzjh", "spbh"})
+        db.exec(QString("CREATE INDEX IF NOT EXISTS ix_xhmxb_%1_ci ON fy_xhmxb (%1 %2)")
+                    .arg(column, sqlite ? "COLLATE NOCASE" : "text_pattern_ops"));
+}
+
 // Step n brings the database from version n-1 to n. Steps are re-runnable.
 using Step = void (*)(Database&);
-const Step kSteps[] = {createBase, memberLookupIndexes};
+const Step kSteps[] = {createBase, memberLookupIndexes, statisticsIndexes};
 
 } // namespace
 

@@ -9,7 +9,7 @@
 #include <QSqlRecord>
 
 QString Conditions::bind(const QVariant& value) {
-    const QString name = QString(":c%1").arg(params_.size());
+    const QString name = QString(":%1%2").arg(prefix_).arg(params_.size());
     params_.insert(name, value);
     return name;
 }

@@ -45,6 +45,9 @@
 // named parameters beside them.
 class Conditions {
   public:
+    // `prefix` names the parameters (:c0, :c1, ...); two Conditions in one statement take two.
+    explicit Conditions(const QString& prefix = "c") : prefix_(prefix) {}
+
     // "column like <typed>%": what begins with the typed text. Blank text adds nothing.
     Conditions& prefix(const QString& column, const QString& typed);
     // "(a like <typed>% or b like <typed>% ...)": the goods field matching the name, its pinyin
@@ -82,6 +85,7 @@ class Conditions {
     QString bind(const QVariant& value);
     void refuse(const QString& message, const QString& field);
 
+    QString prefix_;
     QStringList parts_;
     Params params_;
     std::optional<Refusal> refusal_;

@@ -82,6 +82,8 @@ std::pair<DateField*, DateField*> QueryPage::addDateRange(const QString& fromCap
     auto* to = new DateField(services_.clock, this);
     from->setDate(services_.clock.today());
     to->setDate(services_.clock.today());
+    from->setMaximumWidth(150);
+    to->setMaximumWidth(150);
     from->setObjectName(spec_.name + "_from");
     to->setObjectName(spec_.name + "_to");
     connect(from, &DateField::picked, to, [to] { to->edit()->setFocus(); });
@@ -134,6 +136,16 @@ bool QueryPage::query() {
     emit queried();
     if (totals_.count == 0 && !spec_.emptyMessage.isEmpty()) services_.prompt.info(spec_.emptyMessage);
     return true;
+}
+
+void QueryPage::clear() {
+    last_.reset();
+    totals_ = Totals();
+    showTotals();
+    PagedQuery none =
+        ListStatement{"*", "(select 1 as stat_one) stat_none", Conditions().raw("0 = 1"), {}, {"stat_one"}}
+            .paged();
+    model_->setQuery(none);
 }
 
 std::optional<ReportDocument> QueryPage::reportDocument() {

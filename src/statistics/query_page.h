@@ -108,6 +108,8 @@ class QueryPage : public QWidget {
     void report();
     // "导出Excel": writes the list when it is not empty.
     void exportList();
+    // Empties the list and its figures (a tab left, a filter changed).
+    void clear();
     // The report document of the last query (empty when the list is empty or was refused).
     std::optional<ReportDocument> reportDocument();
 
