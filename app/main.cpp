@@ -13,7 +13,7 @@
 #include "platform/database.h"
 #include "platform/message_box_prompt.h"
 #include "platform/report_output.h"
-#include "platform/sms_device.h"
+#include "platform/gsm_modem.h"
 #include "statistics/statistics_install.h"
 
 #include <QApplication>
@@ -71,7 +71,7 @@ int main(int argc, char* argv[]) {
 
     Clock clock;
     MessageBoxPrompt prompt;
-    NoSmsDevice sms;
+    GsmModem sms;
     DialogReportRenderer reports;
     Database db;
     QString error;
@@ -87,11 +87,7 @@ int main(int argc, char* argv[]) {
 
     MainWindow main(services, home);
     prompt.setParent(&main);
-    if (settings.strfdxr == "Y") {
-        const QString chip = sms.connect(settings.icom.toInt());
-        session.smsConnected = !chip.isEmpty();
-        main.setSmsStatus(chip.isEmpty() ? QStringLiteral("短信设备连接失败") : chip);
-    }
+    main.startSmsConnection();
     main.setShutdownHook([&db] { db.close(); });
     installCore(main);
     installOperators(main);

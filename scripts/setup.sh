@@ -6,6 +6,6 @@ apt-get update -q
 apt-get install -y -q --no-install-recommends \
   build-essential cmake ninja-build pkg-config \
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-psql libqt6serialport6-dev \
-  libxlsxwriter-dev libicu-dev libsodium-dev \
+  libxlsxwriter-dev libminizip-dev libicu-dev libsodium-dev \
   libgtest-dev libgmock-dev libbenchmark-dev libsqlite3-dev \
   qt6-charts-dev libqt6opengl6-dev qt6-translations-l10n fonts-noto-cjk xdg-utils

@@ -2,7 +2,9 @@
 
 #include "core/menu_catalogue.h"
 #include "core/session.h"
+#include "core/settings.h"
 #include "platform/prompt.h"
+#include "platform/sms_worker.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -218,6 +220,24 @@ void MainWindow::setOperatorStatus(const QString& code, const QDate& loginDate) 
 }
 
 void MainWindow::setSmsStatus(const QString& text) { statusPanels_[4]->setText(text); }
+
+void MainWindow::startSmsConnection() {
+    if (services_.settings.strfdxr != "Y") return;
+    setSmsStatus(tr("正在连接短信设备……"));
+    auto* job = new SmsConnectJob(services_.sms, services_.settings.icom, this);
+    connect(job, &SmsConnectJob::finished, this, [this, job](const SmsConnection& c) {
+        showSmsConnection(c);
+        job->deleteLater();
+    });
+    job->start();
+}
+
+void MainWindow::showSmsConnection(const SmsConnection& connection) {
+    services_.session.smsConnected = connection.connected;
+    setSmsStatus(connection.connected ? tr("短信设备连接成功,芯片为:") + connection.chip + "!"
+                                      : tr("短信设备连接失败!"));
+    statusPanels_[4]->setToolTip(connection.error);
+}
 
 QString MainWindow::statusText(int panel) const {
     return panel >= 0 && panel < statusPanels_.size() ? statusPanels_[panel]->text() : QString();
