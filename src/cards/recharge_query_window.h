@@ -2,7 +2,6 @@
 
 #include <QDialog>
 #include <QHash>
-#include <functional>
 
 #include "core/services.h"
 
@@ -10,10 +9,11 @@ class QLabel;
 class QLineEdit;
 class QTableView;
 class QueryModel;
+class QueryPage;
 
-// TFormczcx "充值查询": the deposits of a card (number prefix) over a period, with the total
-// paid and credited and the split between card issue and direct recharges (recharge and count
-// renewal).
+// TFormczcx "充值查询": the deposits of a card (number prefix) over a period grouped by kind, with
+// the total paid and credited and the split between card issue and direct deposits (recharges
+// and count renewals).
 class TFormczcx : public QDialog {
     Q_OBJECT
   public:
@@ -22,23 +22,23 @@ class TFormczcx : public QDialog {
     QLineEdit* from() const { return from_; }
     QLineEdit* to() const { return to_; }
     QLineEdit* card() const { return card_; }
-    QTableView* grid() const { return grid_; }
-    QueryModel* model() const { return model_; }
+    QueryPage* page() const { return page_; }
+    QTableView* grid() const;
+    QueryModel* model() const;
     // "总充值金额", "总可消费金额", "办卡充值金额", "直接充值金额": the value labels.
     QLabel* total(const QString& caption) const { return totals_.value(caption); }
 
-    void query();
+    // "查询": false when a typed date was refused or the database failed.
+    bool query();
     void exportList();
 
-    // Writes the list to a workbook; tests replace it.
-    std::function<bool(QTableView*)> exportGrid;
-
   private:
+    void showTotals();
+
     Services& services_;
+    QueryPage* page_;
     QLineEdit* from_;
     QLineEdit* to_;
     QLineEdit* card_;
-    QTableView* grid_;
-    QueryModel* model_;
     QHash<QString, QLabel*> totals_;
 };

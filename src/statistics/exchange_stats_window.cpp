@@ -1,0 +1,52 @@
+#include "statistics/exchange_stats_window.h"
+
+#include "core/date_picker.h"
+#include "statistics/exchange_stats_ops.h"
+#include "statistics/query_page.h"
+
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+TFormdhtj::TFormdhtj(Services& services, QWidget* parent)
+    : ChildWindow(services, "TFormdhtj", tr("兑换查询统计"), parent) {
+    QueryPageSpec spec;
+    spec.name = "exchanges";
+    spec.columns = {{"fykh", tr("会员卡号")},    {"fyxm", tr("会员姓名")}, {"spbh", tr("商品编码")},
+                    {"spmc", tr("商品名称")},    {"dhsl", tr("兑换数量")}, {"dhjf", tr("兑换积分")},
+                    {"xjf", tr("兑换后余积分")}, {"drq", tr("兑换日期")},  {"czy", tr("操作员")}};
+    spec.totals = {{tr("兑换数量合计："), "dhsl"}, {tr("兑换积分合计："), "dhjf"}};
+    spec.emptyMessage = tr("没有查询到您需要的数据！");
+    spec.buttons = {"查询", "打印报表", "返回", "导出Excel"};
+    ListReport report;
+    report.title = tr("商品兑换统计报表");
+    const auto right = ReportAlign::Right;
+    report.columns = {{tr("会员卡号")},
+                      {tr("会员姓名")},
+                      {tr("商品名称"), 0, ReportAlign::Left, 1.4},
+                      {tr("兑换数量"), 0, right},
+                      {tr("兑换积分"), 0, right},
+                      {tr("兑换后余积分"), 0, right, 1.2},
+                      {tr("兑换日期"), 0, ReportAlign::Left, 1.1},
+                      {tr("操作员"), 0, ReportAlign::Left, 0.8}};
+    report.fields = {"fykh", "fyxm", "spmc", "dhsl", "dhjf", "xjf", "drq", "czy"};
+    report.sums = {{"dhsl", "dhsl"}, {"dhjf", "dhjf"}};
+    spec.report = report;
+    spec.statements = [this] { return exchangeStatsQuery({card_->text(), from_->text(), to_->text()}); };
+    page_ = new QueryPage(services_, spec, this);
+
+    card_ = new QLineEdit(this);
+    card_->setObjectName("fykh");
+    card_->setMaximumWidth(140);
+    page_->addFilter(tr("会员卡号"), card_);
+    std::tie(from_, to_) = page_->addDateRange(tr("兑换日期从"), tr("到"));
+    page_->filterArea()->addStretch();
+    page_->focusField = [this](const QString& field) {
+        if (field == "from") from_->edit()->setFocus();
+        if (field == "to") to_->edit()->setFocus();
+    };
+    connect(page_, &QueryPage::closeRequested, this, &ChildWindow::closeWindow);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(page_);
+}

@@ -1,0 +1,38 @@
+#include "statistics/goods_stats_ops.h"
+
+namespace {
+
+Conditions goodsConditions(const GoodsFilter& f) {
+    Conditions c;
+    c.prefixAny({"spmc", "pyzjh", "spbh"}, f.goods).typedDates("drq", f.from, f.to).exact("sslb", f.sslb);
+    return c;
+}
+
+} // namespace
+
+Outcome<QueryStatements> goodsSummaryQuery(const GoodsFilter& filter) {
+    const Conditions c = goodsConditions(filter);
+    if (!c.ok()) return c.refusal();
+    QueryStatements out;
+    // Lines without a cost (goods without a purchase price) count their whole amount as profit.
+    out.list = {"spbh, spmc, dj, sslb, sum(sl) as sl, sum(hjje) as hjje, coalesce(sum(cbje), 0) as cbje",
+                "fy_xhmxb",
+                c,
+                "spbh, spmc, dj, sslb",
+                {"spmc", "spbh", "dj", "sslb"}};
+    out.totals = TotalsStatement{"fy_xhmxb",
+                                 c,
+                                 {{"hjje", "sum(hjje)"},
+                                  {"cbje", "sum(cbje)"},
+                                  {"lr", "coalesce(sum(hjje), 0) - coalesce(sum(cbje), 0)"}}};
+    return out;
+}
+
+Outcome<QueryStatements> goodsLinesQuery(const GoodsFilter& filter) {
+    const Conditions c = goodsConditions(filter);
+    if (!c.ok()) return c.refusal();
+    QueryStatements out;
+    out.list = {"*", "fy_xhmxb", c, {}, {"drq", "iid"}};
+    out.totals = TotalsStatement{"fy_xhmxb", c, {{"sl", "sum(sl)"}, {"hjje", "sum(hjje)"}}};
+    return out;
+}

@@ -1,0 +1,78 @@
+#include "statistics/member_stats_window.h"
+
+#include "core/date_picker.h"
+#include "statistics/filter_box.h"
+#include "statistics/filter_names.h"
+#include "statistics/member_stats_ops.h"
+#include "statistics/query_page.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+TFormfyqktj::TFormfyqktj(Services& services, QWidget* parent)
+    : ChildWindow(services, "TFormfyqktj", tr("会员情况统计"), parent) {
+    QueryPageSpec spec;
+    spec.name = "members";
+    spec.columns = {{"fykh", tr("会员卡号")},       {"fyxm", tr("会员姓名")},  {"cphm", tr("手机号码")},
+                    {"yhfs", tr("优惠方式")},       {"fydj", tr("会员等级")},  {"fyjf", tr("会员积分")},
+                    {"ljxhje", tr("累计消费金额")}, {"kxhje", tr("卡内余额")}, {"ycs", tr("余次数")},
+                    {"lxdz", tr("联系地址")},       {"qtxx", tr("其它信息")},  {"lxdh", tr("联系电话")},
+                    {"ppxh", tr("个人爱好")},       {"csrq", tr("生日")},      {"dwzy", tr("单位职业")},
+                    {"email", tr("邮箱")},          {"bzsm", tr("备注")}};
+    spec.emptyMessage = tr("没有您需要查询的数据！");
+    spec.buttons = {"查询", "报表", "返回", "导出Excel"};
+    ListReport report;
+    report.title = tr("会员卡统计报表");
+    report.orientation = QPageLayout::Landscape;
+    const auto right = ReportAlign::Right;
+    report.columns = {{tr("会员卡号"), 0, ReportAlign::Left, 1.2},
+                      {tr("会员姓名")},
+                      {tr("登记日期"), 0, ReportAlign::Left, 1.2},
+                      {tr("手机号码"), 0, ReportAlign::Left, 1.3},
+                      {tr("优惠方式")},
+                      {tr("会员卡等级")},
+                      {tr("联系地址"), 0, ReportAlign::Left, 1.3},
+                      {tr("其它信息")},
+                      {tr("会员积分"), 0, right},
+                      {tr("累计消费"), 0, right},
+                      {tr("卡内余额"), 0, right},
+                      {tr("余次数"), 0, right, 0.8},
+                      {tr("联系电话"), 0, ReportAlign::Left, 1.3},
+                      {tr("生日"), 0, ReportAlign::Left, 0.7}};
+    report.fields = {"fykh", "fyxm", "drq",    "cphm",  "yhfs", "fydj", "lxdz",
+                     "qtxx", "fyjf", "ljxhje", "kxhje", "ycs",  "lxdh", "csrq"};
+    report.sums = {{"fyjf", "fyjf"}, {"ljxhje", "ljxhje"}, {"kxhje", "kxhje"}, {"ycs", "ycs"}};
+    spec.report = report;
+    spec.statements = [this] {
+        return memberStatsQuery({card_->text(), name_->text(), from_->text(), to_->text(),
+                                 scheme_->currentText(), hobby_->text()});
+    };
+    page_ = new QueryPage(services_, spec, this);
+
+    card_ = new QLineEdit(this);
+    card_->setObjectName("fykh");
+    card_->setMaximumWidth(140);
+    name_ = new QLineEdit(this);
+    name_->setObjectName("fyxm");
+    name_->setMaximumWidth(120);
+    page_->addFilter(tr("会员卡号"), card_);
+    page_->addFilter(tr("会员姓名"), name_);
+    std::tie(from_, to_) = page_->addDateRange(tr("登记日期从"), tr("到"));
+    scheme_ = nameFilterBox(services_.prompt, filterSchemeNames(services_.db), "yhfs", this);
+    page_->addFilter(tr("优惠方式"), scheme_);
+    hobby_ = new QLineEdit(this);
+    hobby_->setObjectName("ppxh");
+    hobby_->setMaximumWidth(120);
+    page_->addFilter(tr("品牌型号"), hobby_);
+    page_->filterArea()->addStretch();
+    page_->focusField = [this](const QString& field) {
+        if (field == "from") from_->edit()->setFocus();
+        if (field == "to") to_->edit()->setFocus();
+    };
+    connect(page_, &QueryPage::closeRequested, this, &ChildWindow::closeWindow);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(page_);
+}

@@ -1,0 +1,45 @@
+#include "statistics/recharge_stats_ops.h"
+
+namespace {
+
+Conditions depositConditions(const DepositFilter& f, const QString& dateColumn) {
+    Conditions c;
+    c.prefix("fykh", f.fykh).prefix("fyxm", f.fyxm).typedDates(dateColumn, f.from, f.to);
+    return c;
+}
+
+} // namespace
+
+Outcome<QueryStatements> depositStatsQuery(const DepositFilter& filter) {
+    const Conditions c = depositConditions(filter, "jfrq");
+    if (!c.ok()) return c.refusal();
+    QueryStatements out;
+    out.list = {"*", "fy_czb", c, {}, {"fykh", "iid"}};
+    out.totals = TotalsStatement{"fy_czb", c, {{"ckje", "sum(ckje)"}, {"kxhje", "sum(kxhje)"}}};
+    return out;
+}
+
+Outcome<QueryStatements> depositPaymentsQuery(const DepositFilter& filter) {
+    Conditions c = depositConditions(filter, "drq");
+    if (!c.ok()) return c.refusal();
+    c.fixed("bz", QStringLiteral("充值"));
+    QueryStatements out;
+    out.list = {"*", "fy_sffsb", c, {}, {"fykh", "iid"}};
+    out.totals = TotalsStatement{"fy_sffsb", c, {{"sfje", "sum(sfje)"}}};
+    return out;
+}
+
+Outcome<QueryStatements> depositsByKindQuery(const DepositFilter& filter) {
+    const Conditions c = depositConditions(filter, "jfrq");
+    if (!c.ok()) return c.refusal();
+    QueryStatements out;
+    out.list = {"*", "fy_czb", c, {}, {"ckbz", "iid"}};
+    out.totals =
+        TotalsStatement{"fy_czb",
+                        c,
+                        {{"ckje", "sum(ckje)"},
+                         {"kxhje", "sum(kxhje)"},
+                         {"bkje", "sum(case when ckbz = '办卡充值' then ckje else 0 end)"},
+                         {"zjje", "sum(case when ckbz in ('储值卡充值', '计次充值') then ckje else 0 end)"}}};
+    return out;
+}
