@@ -14,6 +14,7 @@
 #include "platform/message_box_prompt.h"
 #include "platform/report_output.h"
 #include "platform/sms_device.h"
+#include "reminders/reminders_install.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -98,6 +99,7 @@ int main(int argc, char* argv[]) {
     installCards(main);
     installConsumption(main);
     installMaintenance(main);
+    installReminders(main);
     main.showMaximized();
     main.startLoginTimer();
     const int rc = app.exec();

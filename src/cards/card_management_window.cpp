@@ -10,6 +10,7 @@
 #include "core/rows_model.h"
 #include "core/session.h"
 #include "core/settings.h"
+#include "platform/clock.h"
 #include "platform/prompt.h"
 #include "platform/sms_device.h"
 
@@ -243,7 +244,7 @@ void TFormfykgl::reloadAt(const QString& fykh) {
 }
 
 void TFormfykgl::search() {
-    showRows(searchCards({search_->text(), birthday_->text()}));
+    showRows(searchCards({search_->text(), birthday_->text(), services_.clock.today()}));
 }
 
 void TFormfykgl::quickSearch() {

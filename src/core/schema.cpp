@@ -267,9 +267,22 @@ void memberLookupIndexes(Database& db) {
             QString(sqlite ? "COLLATE NOCASE" : "text_pattern_ops") + ")");
 }
 
+// Holds the place of a step that another branch brings.
+void reservedStep(Database&) {}
+
+// One event of a name per member: the event dialog saves by name, so a second row of the same
+// name would never be changed again. Duplicates left by earlier versions keep their latest row;
+// events written before they carried the acknowledged flag start unacknowledged.
+void eventNameUniqueIndex(Database& db) {
+    db.exec("delete from fy_fydqtsxmb where iid not in "
+            "(select max(iid) from fy_fydqtsxmb group by fykh, sjmc)");
+    db.exec("update fy_fydqtsxmb set sfcl= :sfcl where sfcl is null or sfcl= ''", {{":sfcl", QStringLiteral("否")}});
+    db.exec("CREATE UNIQUE INDEX IF NOT EXISTS ux_fydqtsxmb_fykh_sjmc ON fy_fydqtsxmb (fykh, sjmc)");
+}
+
 // Step n brings the database from version n-1 to n. Steps are re-runnable.
 using Step = void (*)(Database&);
-const Step kSteps[] = {createBase, memberLookupIndexes};
+const Step kSteps[] = {createBase, memberLookupIndexes, reservedStep, eventNameUniqueIndex};
 
 } // namespace
 

@@ -163,7 +163,7 @@ TEST_F(BackupOps, ACopyThatCannotBeOpenedLeavesTheOldDatabaseInPlace) {
         Database::Options o;
         o.path = file;
         ASSERT_TRUE(old.open(o));
-        old.exec("delete from schema_version where version=2");
+        old.exec("delete from schema_version where version>=2");
         old.exec("drop index ix_khkhb_fykh_ci");
         old.exec("create table ix_khkhb_fykh_ci (x text)");
     }
