@@ -3,24 +3,28 @@
 #include "consumption/consumption_install.h"
 #include "core/core_install.h"
 #include "core/main_window.h"
+#include "core/operation_log.h"
 #include "core/services.h"
 #include "core/session.h"
 #include "core/settings.h"
 #include "core/store.h"
+#include "core/version.h"
 #include "maintenance/maintenance_install.h"
 #include "operators/operators_install.h"
 #include "platform/clock.h"
 #include "platform/database.h"
+#include "platform/logging_prompt.h"
 #include "platform/message_box_prompt.h"
 #include "platform/report_output.h"
-#include "platform/sms_device.h"
+#include "platform/gsm_modem.h"
+#include "platform/rotating_log.h"
 #include "reminders/reminders_install.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
-#include <QFileInfo>
 #include <QHostInfo>
+#include <QIcon>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QMessageBox>
@@ -29,12 +33,13 @@
 
 namespace {
 
-// The program's folder: --home, else the executable's folder when writable, else a per-user one.
-QString programHome(const QString& requested) {
-    if (!requested.isEmpty()) return QDir(requested).absolutePath();
-    const QString exeDir = QCoreApplication::applicationDirPath();
-    if (QFileInfo(exeDir).isWritable()) return exeDir;
-    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+// Qt's own texts in Chinese: the copy installed with the program, else Qt's.
+bool loadQtTranslation(QTranslator& translator) {
+    const QLocale chinese(QLocale::Chinese, QLocale::China);
+    const QString installed =
+        QDir(QCoreApplication::applicationDirPath()).filePath("../share/mulan/translations");
+    return translator.load(chinese, "qtbase", "_", installed) ||
+           translator.load(chinese, "qtbase", "_", QLibraryInfo::path(QLibraryInfo::TranslationsPath));
 }
 
 QString lastAddress() {
@@ -49,11 +54,12 @@ int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setApplicationName("mulan");
     QApplication::setApplicationDisplayName(QStringLiteral("沐岚美容"));
+    QApplication::setApplicationVersion(programVersion());
+    QApplication::setDesktopFileName("mulan");
+    QApplication::setWindowIcon(QIcon(":/icons/mulan.svg"));
     // Qt's own buttons and dialogs (Yes/No, file dialogs, print preview) speak Chinese too.
     QTranslator qtTranslator;
-    if (qtTranslator.load(QLocale(QLocale::Chinese, QLocale::China), "qtbase", "_",
-                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QApplication::installTranslator(&qtTranslator);
+    if (loadQtTranslation(qtTranslator)) QApplication::installTranslator(&qtTranslator);
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("沐岚美容会员管理系统软件"));
@@ -62,37 +68,51 @@ int main(int argc, char* argv[]) {
     parser.addOption(homeOption);
     parser.process(app);
 
-    const QString home = programHome(parser.value(homeOption));
+    const QString home = programHome(parser.value(homeOption), QCoreApplication::applicationDirPath(),
+                                     QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
     QDir().mkpath(home);
+
+    // The log for support, in the program's folder: start-up, log-ins, every confirmed operation,
+    // every refusal and every database error. Declared before the connection, which it watches.
+    RotatingLog log(QDir(home).filePath("log"));
+    Session session;
+    OperationLog operationLog(log, session);
+    operationLog.started(programVersion(), home);
 
     Settings settings(QDir(home).filePath(QCoreApplication::applicationName() + ".ini"));
     settings.load();
     settings.localAddress = lastAddress();
 
     Clock clock;
-    MessageBoxPrompt prompt;
-    NoSmsDevice sms;
+    MessageBoxPrompt messageBoxes;
+    LoggingPrompt prompt(messageBoxes, log);
+    GsmModem sms;
     DialogReportRenderer reports;
     Database db;
+    db.setObserver(&operationLog);
     QString error;
-    if (!openStore(db, home, settings, clock, &error)) {
+    operationLog.setOpeningStore(true);
+    const bool opened = openStore(db, home, settings, clock, &error);
+    operationLog.setOpeningStore(false);
+    if (!opened) {
+        log.write(QStringLiteral("错误"), QStringLiteral("data error：") + error);
         QMessageBox::critical(nullptr, QStringLiteral("沐岚美容"), QStringLiteral("data error") + "\n" + error);
         return 1;
     }
-    Session session;
     Services services{db, session, settings, clock, prompt, sms, reports};
     reloadParameters(db, session, settings);
     if (settings.strautopath.isEmpty()) settings.strautopath = QDir(home).filePath("backup");
     settings.save();
 
     MainWindow main(services, home);
-    prompt.setParent(&main);
-    if (settings.strfdxr == "Y") {
-        const QString chip = sms.connect(settings.icom.toInt());
-        session.smsConnected = !chip.isEmpty();
-        main.setSmsStatus(chip.isEmpty() ? QStringLiteral("短信设备连接失败") : chip);
-    }
-    main.setShutdownHook([&db] { db.close(); });
+    messageBoxes.setParent(&main);
+    QObject::connect(&main, &MainWindow::loggedIn, &main,
+                     [&operationLog](const QString& code) { operationLog.loggedIn(code); });
+    main.startSmsConnection();
+    main.setShutdownHook([&db, &operationLog] {
+        operationLog.stopped();
+        db.close();
+    });
     installCore(main);
     installOperators(main);
     installBasicData(main);

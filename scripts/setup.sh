@@ -1,11 +1,35 @@
 #!/usr/bin/env bash
-# Installs what the program and its tests need from Debian's packages.
+# Installs what the program, its tests and its package need from Debian's packages. Runs as root
+# (a container) or as a user with sudo; when everything is already installed it changes nothing
+# and needs neither.
 set -euo pipefail
-export DEBIAN_FRONTEND=noninteractive
-apt-get update -q
-apt-get install -y -q --no-install-recommends \
-  build-essential cmake ninja-build pkg-config \
-  qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-psql libqt6serialport6-dev \
-  libxlsxwriter-dev libicu-dev libsodium-dev \
-  libgtest-dev libgmock-dev libbenchmark-dev libsqlite3-dev \
+
+# One block, one group of packages a line.
+packages=(
+  build-essential cmake ninja-build pkg-config
+  qt6-base-dev qt6-base-dev-tools qt6-svg-dev libqt6sql6-sqlite libqt6sql6-psql libqt6serialport6-dev
+  libxlsxwriter-dev libminizip-dev libicu-dev libsodium-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libsqlite3-dev
   qt6-translations-l10n fonts-noto-cjk xdg-utils
+  desktop-file-utils
+)
+
+# Nothing to do when apt would install nothing new (a dry run needs no root); installed packages
+# are left at their version.
+if plan="$(apt-get -s -q install --no-install-recommends --no-upgrade "${packages[@]}" 2>/dev/null)" &&
+  ! grep -qE '^Inst [^ ]+ \(' <<<"$plan"; then
+  echo "setup: every package is installed"
+  exit 0
+fi
+
+as_root=()
+if [ "$(id -u)" -ne 0 ]; then
+  if command -v sudo >/dev/null; then
+    as_root=(sudo)
+  else
+    echo "setup: installing packages needs root; run this script as root, or as a user with sudo" >&2
+    exit 1
+  fi
+fi
+"${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -q
+"${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends --no-upgrade "${packages[@]}"

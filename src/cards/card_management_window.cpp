@@ -12,7 +12,6 @@
 #include "core/settings.h"
 #include "platform/clock.h"
 #include "platform/prompt.h"
-#include "platform/sms_device.h"
 
 #include <QAction>
 #include <QCursor>
@@ -311,8 +310,7 @@ void TFormfykgl::sendSingleSms() {
     dialog.setRecipient(smsRecipientLabel(recipient));
     dialog.setText(services_.settings.strdxnr);
     if (runModal(&dialog) != QDialog::Accepted || dialog.text().isEmpty()) return;
-    const auto report =
-        sendSms(services_.session, services_.settings, services_.sms, {recipient}, dialog.text(), 1);
+    const auto report = sendSmsWithProgress(this, services_, {recipient}, dialog.text(), 1);
     if (!report) {
         services_.prompt.warn(report.message());
         return;
@@ -337,18 +335,18 @@ void TFormfykgl::sendBatchSms() {
         return;
     }
     setCurrentRow(0);
-    const auto report =
-        sendSms(services_.session, services_.settings, services_.sms, recipients(*model_, limit.value()),
-                dialog.text(), limit.value(), [this](int n) {
-                    progress_->setText(tr("正在发送第") + QString::number(n) + tr("条"));
-                    progress_->repaint();
-                });
+    const auto report = sendSmsWithProgress(this, services_, recipients(*model_, limit.value()), dialog.text(),
+                                            limit.value(), [this](int n) {
+                                                progress_->setText(tr("正在发送第") + QString::number(n) +
+                                                                   tr("条"));
+                                            });
     if (!report) {
         services_.prompt.warn(report.message());
         return;
     }
     showFailures(report->failures, report->failed());
     setCurrentRow(0);
-    services_.prompt.info(tr("发送完成！"));
+    services_.prompt.info(report->cancelled ? tr("已停止发送，共处理%1条。").arg(report->processed)
+                                            : tr("发送完成！"));
     progress_->clear();
 }

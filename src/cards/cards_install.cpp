@@ -8,6 +8,7 @@
 #include "cards/card_return_query_window.h"
 #include "cards/card_return_window.h"
 #include "cards/count_item_ops.h"
+#include "cards/member_import_window.h"
 #include "cards/recharge_ops.h"
 #include "cards/recharge_window.h"
 #include "cards/renewal_window.h"
@@ -90,4 +91,5 @@ void installCards(MainWindow& main) {
         installCardOperations(*list);
         return list;
     });
+    main.registerWindow("s_drfy", [](MainWindow& m) { return new TFormdrfy(m.services()); });
 }

@@ -1,12 +1,15 @@
 #include "cards/sms_dialog.h"
 
 #include "core/key_filter.h"
+#include "core/services.h"
 
+#include <QCloseEvent>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTextCursor>
@@ -69,8 +72,88 @@ void TFormdxts::limitLength() {
     text_->moveCursor(QTextCursor::End);
 }
 
-void TFormdxts::setRecipient(const QString& label) { recipient_->setText(label); }
-void TFormdxts::setText(const QString& text) { text_->setPlainText(text); limitLength(); }
-QString TFormdxts::text() const { return text_->toPlainText(); }
-bool TFormdxts::sendAll() const { return all_->isChecked(); }
-QString TFormdxts::countText() const { return count_->text(); }
+void TFormdxts::setRecipient(const QString& label) {
+    recipient_->setText(label);
+}
+void TFormdxts::setText(const QString& text) {
+    text_->setPlainText(text);
+    limitLength();
+}
+QString TFormdxts::text() const {
+    return text_->toPlainText();
+}
+bool TFormdxts::sendAll() const {
+    return all_->isChecked();
+}
+QString TFormdxts::countText() const {
+    return count_->text();
+}
+
+SmsProgressDialog::SmsProgressDialog(int total, QWidget* parent) : QDialog(parent), total_(total) {
+    setObjectName("smsProgress");
+    setWindowTitle(tr("发送短信"));
+    setWindowModality(Qt::ApplicationModal);
+    label_ = new QLabel(tr("正在发送短信，请稍候……"), this);
+    bar_ = new QProgressBar(this);
+    bar_->setRange(0, std::max(total, 1));
+    bar_->setValue(0);
+    cancel_ = new QPushButton(tr("取消"), this);
+    cancel_->setObjectName("cancel");
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(cancel_);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(label_);
+    layout->addWidget(bar_);
+    layout->addLayout(buttons);
+    resize(360, 120);
+    connect(cancel_, &QPushButton::clicked, this, &SmsProgressDialog::reject);
+}
+
+void SmsProgressDialog::setProgress(int count) {
+    bar_->setValue(count);
+    if (!cancelRequested_) label_->setText(tr("正在发送第%1条，共%2条").arg(count).arg(total_));
+}
+
+void SmsProgressDialog::reject() {
+    if (finished_) {
+        QDialog::reject();
+        return;
+    }
+    cancelRequested_ = true;
+    cancel_->setEnabled(false);
+    label_->setText(tr("正在停止发送，请稍候……"));
+}
+
+void SmsProgressDialog::closeEvent(QCloseEvent* event) {
+    if (finished_) {
+        QDialog::closeEvent(event);
+        return;
+    }
+    event->ignore();
+    reject();
+}
+
+void SmsProgressDialog::finish() {
+    finished_ = true;
+    hide();
+}
+
+Outcome<SmsReport> sendSmsWithProgress(QWidget* parent, Services& services,
+                                       const QList<SmsRecipient>& recipients, const QString& text, int limit,
+                                       const std::function<void(int)>& progress) {
+    const auto ready = smsReady(services.session);
+    if (!ready) return Outcome<SmsReport>::refuse(ready.message());
+    if (text.isEmpty()) return SmsReport{};
+    SmsProgressDialog notice(std::min<qsizetype>(limit, recipients.size()), parent);
+    notice.show();
+    const auto report = sendSms(
+        services.session, services.settings, services.sms, recipients, text, limit,
+        [&](int n) {
+            notice.setProgress(n);
+            if (progress) progress(n);
+        },
+        [&] { return notice.cancelRequested(); });
+    notice.finish();
+    return report;
+}

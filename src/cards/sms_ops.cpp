@@ -29,27 +29,57 @@ Outcome<int> smsBatchLimit(bool sendAll, const QString& countText) {
     return limit;
 }
 
-QString smsFailureHeading() { return QObject::tr("以下客户短息没有发送成功："); }
+QString smsFailureHeading() {
+    return QObject::tr("以下客户短息没有发送成功：");
+}
+
+QList<SmsMessage> smsMessages(const Settings& settings, const QList<SmsRecipient>& recipients,
+                              const QString& text, int limit) {
+    QList<SmsMessage> out;
+    const QString message = text + settings.strdxgg;
+    for (const SmsRecipient& r : recipients) {
+        if (out.size() >= limit) break;
+        out << SmsMessage{r.lxdh, message};
+    }
+    return out;
+}
+
+SmsReport smsReport(const QList<SmsRecipient>& recipients, const QList<SmsStatus>& results) {
+    SmsReport report;
+    report.failures << smsFailureHeading();
+    for (int i = 0; i < results.size() && i < recipients.size(); ++i) {
+        const SmsRecipient& r = recipients.at(i);
+        switch (results.at(i)) {
+        case SmsStatus::Sent:
+            report.sentTo << r.lxdh;
+            break;
+        case SmsStatus::Failed:
+            report.failures << r.fykh + ";" + r.fyxm + ";" + r.lxdh;
+            break;
+        case SmsStatus::NoPhone:
+            break;
+        case SmsStatus::Cancelled:
+            report.cancelled = true;
+            continue;
+        }
+        ++report.processed;
+    }
+    return report;
+}
 
 Outcome<SmsReport> sendSms(const Session& session, const Settings& settings, SmsDevice& device,
                            const QList<SmsRecipient>& recipients, const QString& text, int limit,
-                           const std::function<void(int)>& progress) {
+                           const std::function<void(int)>& progress, const std::function<bool()>& cancelled) {
     const auto ready = smsReady(session);
     if (!ready) return Outcome<SmsReport>::refuse(ready.message());
-    SmsReport report;
-    if (text.isEmpty()) return report;
-    report.failures << smsFailureHeading();
-    const QString message = text + settings.strdxgg;
-    for (const SmsRecipient& r : recipients) {
-        if (report.processed >= limit) break;
-        ++report.processed;
-        if (progress) progress(report.processed);
-        if (r.lxdh.isEmpty()) continue;
-        if (device.send(r.lxdh, message)) {
-            report.sentTo << r.lxdh;
-        } else {
-            report.failures << r.fykh + ";" + r.fyxm + ";" + r.lxdh;
+    if (text.isEmpty()) return SmsReport{};
+    SmsBatch batch(device, smsMessages(settings, recipients, text, limit));
+    QObject::connect(&batch, &SmsBatch::sending, &batch, [&](int index) {
+        if (cancelled && cancelled()) {
+            batch.cancel();
+            return;
         }
-    }
-    return report;
+        if (progress) progress(index + 1);
+    });
+    return smsReport(recipients, batch.run());
 }

@@ -2,7 +2,10 @@
 
 #include "core/menu_catalogue.h"
 #include "core/session.h"
+#include "core/settings.h"
+#include "core/version.h"
 #include "platform/prompt.h"
+#include "platform/sms_worker.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -20,7 +23,6 @@
 MainWindow::MainWindow(Services& services, const QString& home, QWidget* parent)
     : QMainWindow(parent), services_(services), home_(home) {
     setObjectName("TFormmain");
-    setWindowTitle(tr("沐岚美容会员管理系统软件"));
     mdi_ = new QMdiArea(this);
     mdi_->setObjectName("mdi");
     mdi_->setBackground(QBrush(QColor(0xF6, 0xE9, 0xEE)));
@@ -31,6 +33,9 @@ MainWindow::MainWindow(Services& services, const QString& home, QWidget* parent)
     loginTimer_.setSingleShot(true);
     loginTimer_.setInterval(1000);
     connect(&loginTimer_, &QTimer::timeout, this, [this] { runLogin(); });
+    // The company name may have been saved in the parameters window just closed.
+    connect(mdi_, &QMdiArea::subWindowActivated, this, [this] { refreshTitle(); });
+    refreshTitle();
     resize(1200, 800);
 }
 
@@ -60,8 +65,10 @@ void MainWindow::buildMenus() {
                                  "或查看“软件操作帮助”中的说明文档。"),
                               tr("在线帮助"));
     });
+    registerAction("N_about", [this] { services_.prompt.info(aboutText(), tr("关于")); });
     registerAction("N_exit", [this] { close(); });
-    for (const char* always : {"N9", "N4", "N_exit"}) action(QString::fromLatin1(always))->setEnabled(true);
+    for (const char* always : {"N9", "N4", "N_about", "N_exit"})
+        action(QString::fromLatin1(always))->setEnabled(true);
 }
 
 void MainWindow::buildNavigator() {
@@ -154,6 +161,7 @@ QWidget* MainWindow::openWindow(const QString& entry) {
     QAction* a = action(entry);
     if (!a || !a->isEnabled() || !factories_.contains(entry)) return nullptr;
     for (QMdiSubWindow* sw : mdi_->subWindowList()) sw->close();
+    refreshTitle();
     QWidget* w = factories_.value(entry)(*this);
     if (!w) return nullptr;
     return showChild(w, true);
@@ -219,8 +227,41 @@ void MainWindow::setOperatorStatus(const QString& code, const QDate& loginDate) 
 
 void MainWindow::setSmsStatus(const QString& text) { statusPanels_[4]->setText(text); }
 
+void MainWindow::startSmsConnection() {
+    if (services_.settings.strfdxr != "Y") return;
+    setSmsStatus(tr("正在连接短信设备……"));
+    auto* job = new SmsConnectJob(services_.sms, services_.settings.icom, this);
+    connect(job, &SmsConnectJob::finished, this, [this, job](const SmsConnection& c) {
+        showSmsConnection(c);
+        job->deleteLater();
+    });
+    job->start();
+}
+
+void MainWindow::showSmsConnection(const SmsConnection& connection) {
+    services_.session.smsConnected = connection.connected;
+    setSmsStatus(connection.connected ? tr("短信设备连接成功,芯片为:") + connection.chip + "!"
+                                      : tr("短信设备连接失败!"));
+    statusPanels_[4]->setToolTip(connection.error);
+}
+
 QString MainWindow::statusText(int panel) const {
     return panel >= 0 && panel < statusPanels_.size() ? statusPanels_[panel]->text() : QString();
+}
+
+void MainWindow::refreshTitle() {
+    QStringList parts{tr("沐岚美容会员管理系统软件")};
+    if (!services_.session.shopName.trimmed().isEmpty()) parts << services_.session.shopName.trimmed();
+    parts << tr("版本 %1").arg(programVersion());
+    setWindowTitle(parts.join(QStringLiteral(" - ")));
+}
+
+QString MainWindow::aboutText() const {
+    QString text = tr("沐岚美容会员管理系统软件") + "\n" + tr("版本 %1").arg(programVersion()) + "\n" +
+                   tr("公司名称：%1").arg(services_.session.shopName) + "\n" + tr("程序目录：%1").arg(home_);
+    if (!services_.settings.localAddress.isEmpty())
+        text += "\n" + tr("本机地址：%1").arg(services_.settings.localAddress);
+    return text;
 }
 
 void MainWindow::startLoginTimer() { loginTimer_.start(); }
@@ -232,6 +273,8 @@ bool MainWindow::runLogin() {
         close();
         return false;
     }
+    refreshTitle();
+    emit loggedIn(services_.session.operatorCode);
     if (!services_.session.operatorCode.isEmpty()) runReminderCheck();
     return true;
 }

@@ -17,6 +17,8 @@ class QLabel;
 class QMdiArea;
 class QMdiSubWindow;
 class QPushButton;
+class SmsConnectJob;
+struct SmsConnection;
 
 // TFormmain: the frame with the menu, the navigator "导航向导" and the status line. Subsystems
 // register the windows behind menu entries; an entry without a window stays disabled.
@@ -58,6 +60,11 @@ public:
 
     void setOperatorStatus(const QString& code, const QDate& loginDate);
     void setSmsStatus(const QString& text);
+    // Connects the SMS device in the background when the settings ask for it (`strfdxr` "Y"), on
+    // the port `icom`; the window stays usable meanwhile. The outcome goes to the status line and
+    // the run-time flag.
+    void startSmsConnection();
+    void showSmsConnection(const SmsConnection& connection);
     QString statusText(int panel) const;
 
     // Log-in: the handler shows the log-in dialog and returns whether it was accepted.
@@ -71,6 +78,15 @@ public:
     // What the timer runs; public for tests.
     bool runLogin();
     void runReminderCheck();
+
+    // "沐岚美容会员管理系统软件 - <company> - 版本 <n>": the company from the receipt settings, so a
+    // shop with several PCs sees at once whose program it is.
+    void refreshTitle();
+    QString aboutText() const;
+
+signals:
+    // After an accepted log-in, with the operator's code.
+    void loggedIn(const QString& operatorCode);
 
 protected:
     void closeEvent(QCloseEvent* event) override;

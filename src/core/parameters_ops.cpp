@@ -15,16 +15,22 @@ QString tr(const char* text) {
     return QObject::tr(text);
 }
 
-// One statement, then the shared re-read; a database error comes back as the refusal.
+// One statement, then the shared re-read; a database error comes back as the refusal. The row is
+// read back inside the transaction, so a failed read undoes the write, and the values reach the
+// session only once they are committed.
 Outcome<QString> writeParameters(Services& s, const QString& sql, const Params& params, const QString& done) {
+    Session session = s.session;
+    Settings settings = s.settings;
     try {
         Transaction tx(s.db);
         s.db.exec(sql, params);
+        reloadParameters(s.db, session, settings);
         tx.commit();
     } catch (const DbError& e) {
         return Outcome<QString>::refuse(e.message());
     }
-    reloadParameters(s.db, s.session, s.settings);
+    s.session = session;
+    s.settings = settings;
     s.settings.save();
     return done;
 }

@@ -7,8 +7,19 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 QString storeFilePath(const QString& home) { return QDir(home).filePath("dat/ravozad.db"); }
+
+QString programHome(const QString& requested, const QString& executableFolder,
+                    const QString& userDataFolder) {
+    if (!requested.isEmpty()) return QDir(requested).absolutePath();
+    const QDir exe(executableFolder);
+    const bool installed =
+        exe.dirName() == QLatin1String("bin") && QFileInfo(exe.filePath("../share/mulan")).isDir();
+    if (!installed && QFileInfo(executableFolder).isWritable()) return QDir(executableFolder).absolutePath();
+    return userDataFolder;
+}
 
 bool openStore(Database& db, const QString& home, const Settings& settings, const Clock& clock, QString* error,
                bool demo) {

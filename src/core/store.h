@@ -13,3 +13,10 @@ bool openStore(Database& db, const QString& home, const Settings& settings, cons
                bool demo = true);
 
 QString storeFilePath(const QString& home);
+
+// The program's folder: the one asked for (`--home`); for a program installed on the system (its
+// executable in a `bin` folder beside `share/mulan`) the user's own data folder, so each user of
+// the PC keeps a shop of his own and nothing is written under the system's folders even when run
+// as root; otherwise the executable's folder when writable (a copy built or unpacked in place),
+// else the user's data folder.
+QString programHome(const QString& requested, const QString& executableFolder, const QString& userDataFolder);

@@ -1,6 +1,7 @@
 #include "platform/database.h"
 
 #include <QDateTime>
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlRecord>
 
@@ -86,6 +87,7 @@ void Database::close() {
         if (db.isOpen()) db.close();
     }
     QSqlDatabase::removeDatabase(connectionName_);
+    if (depth_ > 0 && observer_) observer_->transactionEnded(false);
     depth_ = 0;
     rollbackOnly_ = false;
 }
@@ -105,9 +107,11 @@ static bool isConstraintError(const QSqlError& e) {
 }
 
 QSqlQuery Database::exec(const QString& sql, const Params& params) {
+    if (faultCountdown_ != 0) faultPoint(sql);
     QSqlQuery q(handle());
     q.setForwardOnly(true);
     if (!q.prepare(sql)) {
+        if (observer_) observer_->statementFailed(sql, q.lastError().text());
         throw DbError(q.lastError().text(), sql, false);
     }
     for (auto it = params.constBegin(); it != params.constEnd(); ++it) {
@@ -116,8 +120,10 @@ QSqlQuery Database::exec(const QString& sql, const Params& params) {
     }
     if (!q.exec()) {
         const QSqlError e = q.lastError();
+        if (observer_) observer_->statementFailed(sql, e.text());
         throw DbError(e.text(), sql, isConstraintError(e));
     }
+    if (observer_ && depth_ > 0) observer_->statementRun(sql, params);
     return q;
 }
 
@@ -181,6 +187,7 @@ void Database::finish(bool commit) {
                 exec("ROLLBACK");
             } catch (...) {
             }
+            if (observer_) observer_->transactionEnded(false);
             throw;
         }
     } else {
@@ -189,6 +196,27 @@ void Database::finish(bool commit) {
         } catch (...) {
         }
     }
+    if (observer_) observer_->transactionEnded(doCommit);
+}
+
+// A statement that changes the store: the data statements, the schema statements and COMMIT, where a
+// transaction reaches the disk.
+static bool isWritingStatement(const QString& sql) {
+    static const QRegularExpression space("\\s");
+    static const QStringList writing{"insert", "update", "delete", "replace",
+                                     "create", "drop",   "alter",  "commit"};
+    const QString s = sql.trimmed();
+    return writing.contains(s.left(s.indexOf(space)).toLower());
+}
+
+void Database::faultPoint(const QString& sql) {
+    const bool writing = isWritingStatement(sql);
+    ++faultStatements_;
+    if (writing) ++faultWrites_;
+    if (faultCountdown_ < 0 || (faultWritesOnly_ && !writing)) return;
+    if (--faultCountdown_ > 0) return;
+    faultFired_ = true;
+    throw DbError(QStringLiteral("disk I/O error (failure point)"), sql, false);
 }
 
 Transaction::Transaction(Database& db) : db_(db) { db_.begin(); }

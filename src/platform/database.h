@@ -52,6 +52,17 @@ private:
 };
 
 class Transaction;
+class DatabaseFaults;
+
+// Watches the connection for the program's log: every statement run inside a write transaction,
+// how each transaction ended, and every statement that failed.
+class DatabaseObserver {
+public:
+    virtual ~DatabaseObserver() = default;
+    virtual void statementRun(const QString& sql, const Params& params) = 0;
+    virtual void transactionEnded(bool committed) = 0;
+    virtual void statementFailed(const QString& sql, const QString& message) = 0;
+};
 
 // The one connection of the program. Statements throw DbError on failure; operations catch it at
 // their boundary, where the transaction guard has already rolled everything back.
@@ -87,6 +98,9 @@ public:
 
     bool inTransaction() const { return depth_ > 0; }
 
+    // The observer (none by default) is told what happens on this connection; it must outlive it.
+    void setObserver(DatabaseObserver* observer) { observer_ = observer; }
+
     // How many write transactions committed on this connection, and how long the last one held
     // the write lock (from its BEGIN to its COMMIT or ROLLBACK): what benchmarks report.
     qint64 commitCount() const { return commits_; }
@@ -94,8 +108,11 @@ public:
 
 private:
     friend class Transaction;
+    // The tests' failure point (tests/atomic): only that class can arm it, so no window can.
+    friend class DatabaseFaults;
     void begin();
     void finish(bool commit);
+    void faultPoint(const QString& sql);
 
     QString connectionName_;
     Dialect dialect_;
@@ -104,6 +121,15 @@ private:
     qint64 commits_ = 0;
     qint64 lastWriteNs_ = 0;
     QElapsedTimer writeTimer_;
+    DatabaseObserver* observer_ = nullptr;
+    // The failure point: 0 when unused (one integer test per statement), below 0 while only
+    // counting, otherwise how many statements (or writing statements) remain until the one that
+    // fails as if the disk had failed there.
+    int faultCountdown_ = 0;
+    bool faultWritesOnly_ = false;
+    bool faultFired_ = false;
+    int faultStatements_ = 0;
+    int faultWrites_ = 0;
 };
 
 // Commit or roll back. Guards nest: an inner guard joins the outer transaction, and an inner

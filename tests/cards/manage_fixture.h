@@ -63,7 +63,7 @@ inline QStringList cardNumbers(Database& db, const PagedQuery& query) {
 
 // A modem that is always there: accepts every phone but those listed in `refused`.
 struct FakeSmsDevice : SmsDevice {
-    QString connect(int) override { return "FAKE"; }
+    SmsConnection connect(const QString&) override { return {true, "FAKE", {}}; }
     bool isConnected() const override { return true; }
     bool send(const QString& phone, const QString& text) override {
         sent << phone;

@@ -2,6 +2,8 @@
 #include "core/main_window.h"
 #include "core/menu_catalogue.h"
 #include "core/parameters_window.h"
+#include "core/session.h"
+#include "core/version.h"
 
 #include "support/test_world.h"
 
@@ -34,7 +36,7 @@ struct MainWindowFixture : ::testing::Test {
 } // namespace
 
 TEST_F(MainWindowFixture, CaptionMenusAndComponentNames) {
-    EXPECT_EQ(main.windowTitle(), "沐岚美容会员管理系统软件");
+    EXPECT_EQ(main.windowTitle(), "沐岚美容会员管理系统软件 - 沐岚美容 - 版本 " + programVersion());
     QStringList menus;
     for (QAction* a : main.menuBar()->actions()) menus << a->text();
     EXPECT_EQ(menus, QStringList({"基础数据管理", "会员管理", "会员查询统计", "交班管理", "操作员管理", "系统维护",
@@ -143,4 +145,23 @@ TEST_F(MainWindowFixture, HiddenEntryAppearsOnlyWhenGranted) {
     main.applyGrants({"s_czyrzcx"});
     EXPECT_TRUE(main.action("s_czyrzcx")->isVisible());
     EXPECT_NE(main.openWindow("s_czyrzcx"), nullptr);
+}
+
+TEST_F(MainWindowFixture, TitleAndAboutShowTheCompanyAndVersion) {
+    EXPECT_FALSE(programVersion().isEmpty());
+    w.db.exec("update fy_qtcsb set strgsmc= :n", {{":n", "丽人坊"}});
+    reloadParameters(w.db, w.session, w.settings);
+    // The title follows the company name by the next window opened.
+    main.applyGrants({"s_fyksz"});
+    main.openWindow("s_fyksz");
+    EXPECT_EQ(main.windowTitle(), "沐岚美容会员管理系统软件 - 丽人坊 - 版本 " + programVersion());
+
+    ASSERT_NE(main.action("N_about"), nullptr);
+    EXPECT_EQ(main.action("N_about")->text(), "关于");
+    EXPECT_TRUE(main.action("N_about")->isEnabled());
+    main.action("N_about")->trigger();
+    ASSERT_FALSE(w.prompt.shown.isEmpty());
+    EXPECT_EQ(w.prompt.shown.last().caption, "关于");
+    EXPECT_TRUE(w.prompt.last().contains("版本 " + programVersion())) << w.prompt.last().toStdString();
+    EXPECT_TRUE(w.prompt.last().contains("丽人坊"));
 }

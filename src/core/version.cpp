@@ -1,0 +1,5 @@
+#include "core/version.h"
+
+QString programVersion() {
+    return QStringLiteral(MULAN_VERSION);
+}

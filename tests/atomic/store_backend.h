@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <vector>
+
+#include "support/test_world.h"
+
+// The stores the all-or-nothing tests run on. SQLite always runs. PostgreSQL runs when
+// MULAN_TEST_PGSQL names a throw-away database ("host=... port=... dbname=... user=...
+// password=..."), which each world wipes; otherwise a visible skipped test says it did not run.
+enum class Backend { Sqlite, Postgres };
+
+std::vector<Backend> availableBackends();
+const char* backendName(Backend backend);
+inline void PrintTo(Backend backend, std::ostream* os) {
+    *os << backendName(backend);
+}
+// Why the backend cannot run here; nothing when it can.
+std::optional<QString> backendUnavailable(Backend backend);
+
+// A fresh demo world on the backend. Throws std::runtime_error when the store cannot be opened.
+std::unique_ptr<TestWorld> openWorld(Backend backend);
+
+// Every table of the store, the connection's own scratch lists included.
+QStringList tableNames(Database& db);
+// Every row of every table as text, sorted, so two dumps are equal exactly when the data is.
+QStringList dumpTables(Database& db);
+// What differs between two dumps, a few lines of each side, for a failure message.
+QString dumpDifference(const QStringList& before, const QStringList& after);
+// True when the connection holds no open transaction (a leaked one would keep the write lock).
+bool outsideTransaction(Database& db);
