@@ -19,6 +19,7 @@
 #include "platform/gsm_modem.h"
 #include "platform/rotating_log.h"
 #include "statistics/statistics_install.h"
+#include "reminders/reminders_install.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -121,6 +122,7 @@ int main(int argc, char* argv[]) {
     installConsumption(main);
     installMaintenance(main);
     installStatistics(main);
+    installReminders(main);
     main.showMaximized();
     main.startLoginTimer();
     const int rc = app.exec();

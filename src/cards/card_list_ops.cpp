@@ -5,6 +5,7 @@
 #include "core/operation.h"
 #include "platform/clock.h"
 #include "platform/password_hash.h"
+#include "reminders/birthday_rule.h"
 
 #include <QObject>
 
@@ -58,10 +59,19 @@ PagedQuery allCards() {
 PagedQuery searchCards(const CardSearch& search) {
     PagedQuery q = quickSearchCards(search.text);
     if (!search.birthday.trimmed().isEmpty()) {
-        // A birthday typed as "3-9" finds the members stored as "03-09".
+        // A birthday typed as "3-9" finds the members stored as "03-09"; a day of this year finds
+        // every member celebrating on it (02-28 brings the 02-29 members in other than leap years).
         const QString normalized = normalizedBirthday(search.birthday);
-        q.where = "(" + q.where + ") and csrq= :csrq ";
-        q.params.insert(":csrq", normalized.isEmpty() ? search.birthday.trimmed() : normalized);
+        const QDate day = normalized.isEmpty() || !search.today.isValid()
+                              ? QDate()
+                              : QDate(search.today.year(), normalized.left(2).toInt(), normalized.mid(3).toInt());
+        const QString head = q.where.isEmpty() ? QString() : "(" + q.where + ") and ";
+        if (day.isValid()) {
+            q.where = head + birthdayCondition(day, q.params) + " ";
+        } else {
+            q.where = head + "csrq= :csrq ";
+            q.params.insert(":csrq", normalized.isEmpty() ? search.birthday.trimmed() : normalized);
+        }
     }
     return q;
 }
@@ -98,8 +108,8 @@ PagedQuery memberExport(const Clock& clock, MemberExport kind, double threshold)
         q.params = {{":fyjf", 0.0}};
         break;
     case MemberExport::BirthdayToday:
-        q.where = "csrq= :csrq";
-        q.params = {{":csrq", birthdayText(clock.today())}};
+        q.params.clear();
+        q.where = birthdayCondition(clock.today(), q.params);
         break;
     }
     return q;

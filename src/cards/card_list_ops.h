@@ -23,11 +23,12 @@ QList<GridColumn> memberPickerColumns();
 // Every card, in the order the cards were issued.
 PagedQuery allCards();
 
-// "查询": card number or name beginning with the text; with a birthday, only members whose
-// birthday text is exactly that "MM-DD".
+// "查询": card number or name beginning with the text; with a birthday, only the members
+// celebrating on that day of today's year (without today, whose birthday text is exactly it).
 struct CardSearch {
     QString text;
     QString birthday;
+    QDate today = {};
 };
 PagedQuery searchCards(const CardSearch& search);
 // Enter in the search field: card number or name beginning with the text, birthday ignored.

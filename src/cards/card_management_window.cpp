@@ -10,6 +10,7 @@
 #include "core/rows_model.h"
 #include "core/session.h"
 #include "core/settings.h"
+#include "platform/clock.h"
 #include "platform/prompt.h"
 
 #include <QAction>
@@ -242,7 +243,7 @@ void TFormfykgl::reloadAt(const QString& fykh) {
 }
 
 void TFormfykgl::search() {
-    showRows(searchCards({search_->text(), birthday_->text()}));
+    showRows(searchCards({search_->text(), birthday_->text(), services_.clock.today()}));
 }
 
 void TFormfykgl::quickSearch() {

@@ -15,6 +15,7 @@
 
 #include "cards/card_issue_window.h"
 #include "cards/card_list_ops.h"
+#include "cards/event_dialog.h"
 #include "cards/member_password_dialog.h"
 #include "cards/member_picker.h"
 #include "consumption/appointment_picker.h"
@@ -140,6 +141,10 @@ TFormfykh::TFormfykh(Services& services, QWidget* parent)
     exchangeLayout->addLayout(exchangeButtons);
     exchangeLayout->addWidget(exchangeGrid_, 1);
     pages_->addTab(exchangePage, tr("兑换商品"));
+    events_ = new MemberEventsPage(
+        services_, [this] { return cardShown(); }, [this] { return fields_["fyxm"]->text().trimmed(); }, pages_);
+    events_->runModal = [this](QDialog* dialog) { return runModal(dialog); };
+    pages_->addTab(events_, tr("会员事件"));
     auto* historyLayout = new QVBoxLayout(historyGroup);
     historyLayout->addWidget(pages_);
 
@@ -258,6 +263,7 @@ void TFormfykh::find(bool everyCard) {
     reloadHistory();
     reloadExchanges();
     reloadTotals();
+    events_->reload();
     if (!everyCard) search_->clear();
 }
 
@@ -312,6 +318,7 @@ void TFormfykh::clearScreen() {
     services_.session.currentAppointment.clear();
     historyModel_->setRows({});
     linesModel_->setRows({});
+    events_->reload();
 }
 
 bool TFormfykh::prepareOperation() {

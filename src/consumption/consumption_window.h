@@ -7,6 +7,7 @@
 #include "core/child_window.h"
 #include "platform/database.h"
 
+class MemberEventsPage;
 class QDialog;
 class QGroupBox;
 class QLabel;
@@ -38,6 +39,7 @@ class TFormfykh : public ChildWindow {
     QLineEdit* memberField(const QString& column) const { return fields_.value(column); }
     QPushButton* button(const QString& caption) const { return buttons_.value(caption); }
     QTabWidget* pages() const { return pages_; }
+    MemberEventsPage* eventsPage() const { return events_; }
     QTableView* historyGrid() const { return historyGrid_; }
     RowsModel* historyModel() const { return historyModel_; }
     QTableView* linesGrid() const { return linesGrid_; }
@@ -74,6 +76,7 @@ class TFormfykh : public ChildWindow {
     QHash<QString, QPushButton*> buttons_;
     QHash<QString, Operation> operations_;
     QTabWidget* pages_;
+    MemberEventsPage* events_;
     QTableView* historyGrid_;
     RowsModel* historyModel_;
     QTableView* linesGrid_;

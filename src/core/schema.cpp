@@ -268,9 +268,6 @@ void memberLookupIndexes(Database& db) {
             QString(sqlite ? "COLLATE NOCASE" : "text_pattern_ops") + ")");
 }
 
-// Holds the place of a step that another change brings in.
-void reservedStep(Database&) {}
-
 // People's initials read a leading polyphonic surname as a surname (曾丽 "zl", not "cl"); the
 // stored ones were written with each character's common reading, so the counter would not find
 // 曾丽 by "zl". Members' initials are always derived from the name and are recomputed; an
@@ -315,9 +312,19 @@ void statisticsIndexes(Database& db) {
                     .arg(column, sqlite ? "COLLATE NOCASE" : "text_pattern_ops"));
 }
 
+// One event of a name per member: the event dialog saves by name, so a second row of the same
+// name would never be changed again. Duplicates left by earlier versions keep their latest row;
+// events written before they carried the acknowledged flag start unacknowledged.
+void eventNameUniqueIndex(Database& db) {
+    db.exec("delete from fy_fydqtsxmb where iid not in "
+            "(select max(iid) from fy_fydqtsxmb group by fykh, sjmc)");
+    db.exec("update fy_fydqtsxmb set sfcl= :sfcl where sfcl is null or sfcl= ''", {{":sfcl", QStringLiteral("否")}});
+    db.exec("CREATE UNIQUE INDEX IF NOT EXISTS ux_fydqtsxmb_fykh_sjmc ON fy_fydqtsxmb (fykh, sjmc)");
+}
+
 // Step n brings the database from version n-1 to n. Steps are re-runnable.
 using Step = void (*)(Database&);
-const Step kSteps[] = {createBase, memberLookupIndexes, statisticsIndexes, reservedStep, personInitials};
+const Step kSteps[] = {createBase, memberLookupIndexes, statisticsIndexes, eventNameUniqueIndex, personInitials};
 
 } // namespace
 

@@ -14,7 +14,6 @@
 #include "cards/card_return_ops.h"
 #include "cards/count_item_ops.h"
 #include "cards/member_edit_ops.h"
-#include "cards/member_event_ops.h"
 #include "cards/member_import_ops.h"
 #include "cards/recharge_ops.h"
 #include "cards/renewal_ops.h"
@@ -29,6 +28,7 @@
 #include "operators/log_ops.h"
 #include "operators/login_ops.h"
 #include "operators/user_ops.h"
+#include "reminders/member_event_ops.h"
 
 void require(bool condition, const QString& what) {
     if (!condition) throw std::runtime_error(("fixture: " + what).toStdString());

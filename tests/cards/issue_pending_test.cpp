@@ -2,7 +2,7 @@
 #include "cards/card_voucher.h"
 #include "cards/count_item_ops.h"
 #include "cards/member_edit_ops.h"
-#include "cards/member_event_ops.h"
+#include "reminders/member_event_ops.h"
 #include "core/money.h"
 #include "core/session.h"
 #include "issue_support.h"
@@ -86,7 +86,7 @@ TEST(PendingCountItems, ListIsPrivateToTheConnection) {
 
 TEST(MemberEvents, SavedByNameAndNewNamesJoinTheList) {
     TestWorld w(true);
-    const int names = eventNames(w.db).size();
+    const int names = eventNames(w.db).value().size();
     auto saved = saveMemberEvent(w.services, {"9001", "李四", "术后复查", "2024-04-01", "第一次"});
     ASSERT_TRUE(saved.ok()) << saved.message().toStdString();
     EXPECT_EQ(saved.value(), EventSaved::Added);
@@ -98,12 +98,12 @@ TEST(MemberEvents, SavedByNameAndNewNamesJoinTheList) {
     EXPECT_EQ(dbDate(rows[0]["dqrq"]), QDate(2024, 5, 1));
     EXPECT_EQ(rows[0]["bzsm"].toString(), "改期");
     EXPECT_EQ(rows[0]["pyzjh"].toString(), "shfc");
-    EXPECT_EQ(eventNames(w.db).size(), names + 1);
-    EXPECT_EQ(eventNames(w.db).last(), "术后复查");
+    EXPECT_EQ(eventNames(w.db).value().size(), names + 1);
+    EXPECT_EQ(eventNames(w.db).value().last(), "术后复查");
     // Another member with the same name adds a row, and the name is not listed twice.
     ASSERT_TRUE(saveMemberEvent(w.services, {"9002", "王", "术后复查", "2024-04-01", ""}).ok());
     EXPECT_EQ(w.count("fy_fydqtsxmb", "sjmc='术后复查'"), 2);
-    EXPECT_EQ(eventNames(w.db).size(), names + 1);
+    EXPECT_EQ(eventNames(w.db).value().size(), names + 1);
 
     EXPECT_TRUE(deleteMemberEvent(w.db, rows[0]["iid"].toLongLong()).ok());
     EXPECT_TRUE(memberEvents(w.db, "9001").isEmpty());

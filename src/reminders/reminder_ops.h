@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QDate>
+#include <QList>
+
+#include "core/rows_model.h"
+#include "platform/database.h"
+#include "platform/outcome.h"
+
+struct Session;
+
+// The reminders of the day: members whose birthday it is, members whose balance has run low,
+// consumption lines whose follow-up has come due and member events that have come due.
+
+// Members celebrating their birthday on the day, by card number.
+Outcome<QList<Row>> birthdayMembers(Database& db, const QDate& today);
+// Members whose balance is below the threshold to the cent, by card number; never the walk-in card.
+Outcome<QList<Row>> lowBalanceMembers(Database& db, double threshold);
+// Consumption lines carrying a reminder due on or before the day and not yet acknowledged.
+Outcome<QList<Row>> dueConsumptionReminders(Database& db, const QDate& today);
+// Member events due on or before the day and not yet acknowledged.
+Outcome<QList<Row>> dueEvents(Database& db, const QDate& today);
+
+// Whether the reminder window opens after a log-in: a birthday today or a low balance.
+Outcome<bool> remindersDue(Database& db, const Session& session, const QDate& today);
+
+// "确认" and "全部": the listed reminders are acknowledged (`sfcl` "是") together, so they are not
+// shown again.
+enum class ReminderKind { ConsumptionLine, Event };
+Outcome<> acknowledgeReminders(Database& db, ReminderKind kind, const QList<qlonglong>& iids);
+
+QList<GridColumn> birthdayColumns();
+QList<GridColumn> lowBalanceColumns();
+QList<GridColumn> consumptionReminderColumns();
+QList<GridColumn> eventReminderColumns();
