@@ -28,6 +28,7 @@
 #include "operators/log_ops.h"
 #include "operators/login_ops.h"
 #include "operators/user_ops.h"
+#include "reminders/appointment_ops.h"
 #include "reminders/member_event_ops.h"
 
 void require(bool condition, const QString& what) {
@@ -333,6 +334,10 @@ std::vector<OperationCase> buildCases() {
     c.push_back({"MemberEventSave", "会员事件 保存 (新事件名)", [](TestWorld& w) -> Prepared {
                      const MemberEvent e{"8001", "张三", "结婚纪念日", "2024-05-01", "送花"};
                      return [&w, e] { return resultOf(saveMemberEvent(w.services, e)); };
+                 }});
+    c.push_back({"AppointmentAdd", "预约 新增", [](TestWorld& w) -> Prepared {
+                     const Appointment a{"8001", "张三", "13800000001", "", "2024-03-06", QTime(15, 0), "", "否"};
+                     return [&w, a] { return resultOf(addAppointment(w.services, a)); };
                  }});
     c.push_back({"ItemLineAdd", "消费项目 录入", [](TestWorld& w) -> Prepared {
                      const ItemMember m = itemMember(w, "8001");
