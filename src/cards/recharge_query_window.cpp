@@ -25,15 +25,17 @@ TFormczcx::TFormczcx(Services& services, QWidget* parent) : QDialog(parent), ser
     setModal(true);
     resize(960, 540);
 
-    QueryPageSpec spec;
-    spec.name = "depositsByKind";
-    spec.columns = {{"fykh", tr("会员卡号")}, {"fyxm", tr("会员姓名")}, {"yhfs", tr("优惠方式")},
-                    {"fydj", tr("会员等级")}, {"ckje", tr("充值金额")}, {"kxhje", tr("可消费金额")},
-                    {"jfsj", tr("充值时间")}, {"ckbz", tr("充值类型")}, {"czy", tr("操作员")},
-                    {"bzsm", tr("备注说明")}};
-    spec.buttons = {"查询", "返回", "导出Excel"};
-    spec.statements = [this] { return depositsByKindQuery({card_->text(), {}, from_->text(), to_->text()}); };
-    page_ = new QueryPage(services_, spec, this);
+    QueryPageShape shape;
+    shape.name = "depositsByKind";
+    shape.columns = {{"fykh", tr("会员卡号")}, {"fyxm", tr("会员姓名")}, {"yhfs", tr("优惠方式")},
+                     {"fydj", tr("会员等级")}, {"ckje", tr("充值金额")}, {"kxhje", tr("可消费金额")},
+                     {"jfsj", tr("充值时间")}, {"ckbz", tr("充值类型")}, {"czy", tr("操作员")},
+                     {"bzsm", tr("备注说明")}};
+    shape.buttons = {"查询", "返回", "导出Excel"};
+    shape.statements = [this] {
+        return depositsByKindQuery({card_->text(), {}, from_->text(), to_->text()});
+    };
+    page_ = new QueryPage(services_, shape, this);
 
     from_ = new QLineEdit(services_.clock.today().addDays(-10).toString("yyyy-MM-dd"), this);
     from_->setObjectName("from");

@@ -24,16 +24,16 @@ TFormzhtj::TFormzhtj(Services& services, QWidget* parent)
     : ChildWindow(services, "TFormzhtj", tr("综合统计"), parent) {
     tabs_ = new QTabWidget(this);
 
-    QueryPageSpec spec;
-    spec.name = "deposits";
-    spec.columns = {{"fykh", tr("会员卡号")}, {"fyxm", tr("会员姓名")},    {"cphm", tr("手机号码")},
-                    {"yhfs", tr("优惠方式")}, {"fydj", tr("会员等级")},    {"jfsj", tr("交费日期")},
-                    {"ckje", tr("交费金额")}, {"kxhje", tr("可消费金额")}, {"czy", tr("操作员")}};
-    spec.totals = {{tr("交费金额合计："), "ckje"}, {tr("可消费金额合计："), "kxhje"}};
-    spec.emptyMessage = tr("没有您需要查询的数据！");
-    spec.buttons = {"查询", "返回", "导出Excel"};
-    spec.statements = [this] { return shiftDepositsQuery(filter(0)); };
-    deposits_ = new QueryPage(services_, spec, tabs_);
+    QueryPageShape shape;
+    shape.name = "deposits";
+    shape.columns = {{"fykh", tr("会员卡号")}, {"fyxm", tr("会员姓名")},    {"cphm", tr("手机号码")},
+                     {"yhfs", tr("优惠方式")}, {"fydj", tr("会员等级")},    {"jfsj", tr("交费日期")},
+                     {"ckje", tr("交费金额")}, {"kxhje", tr("可消费金额")}, {"czy", tr("操作员")}};
+    shape.totals = {{tr("交费金额合计："), "ckje"}, {tr("可消费金额合计："), "kxhje"}};
+    shape.emptyMessage = tr("没有您需要查询的数据！");
+    shape.buttons = {"查询", "返回", "导出Excel"};
+    shape.statements = [this] { return shiftDepositsQuery(filter(0)); };
+    deposits_ = new QueryPage(services_, shape, tabs_);
     period_[0] = makePeriod(deposits_);
     deposits_->addFilter(tr("统计日期从"), period_[0].fromDate);
     deposits_->addFilter({}, period_[0].fromTime);

@@ -10,23 +10,23 @@
 
 TFormzhjecx::TFormzhjecx(Services& services, QWidget* parent)
     : ChildWindow(services, "TFormzhjecx", tr("累计消费金额转现金信息"), parent) {
-    QueryPageSpec spec;
-    spec.name = "conversions";
-    spec.columns = {{"fykh", tr("会员卡号")},
-                    {"fyxm", tr("会员姓名")},
-                    {"fydj", tr("会员等级")},
-                    {"yhfs", tr("优惠方式")},
-                    {"ljxhje", tr("转换时累计消费金额")},
-                    {"zhje", tr("转换金额")},
-                    {"yxje", tr("转换后余消费金额")},
-                    {"drq", tr("日期")}};
-    spec.totals = {{tr("转换金额合计："), "zhje"}};
-    spec.emptyMessage = tr("没有您需要查询的数据！");
-    spec.buttons = {"查询", "导出Excel", "返回"};
-    spec.statements = [this] {
+    QueryPageShape shape;
+    shape.name = "conversions";
+    shape.columns = {{"fykh", tr("会员卡号")},
+                     {"fyxm", tr("会员姓名")},
+                     {"fydj", tr("会员等级")},
+                     {"yhfs", tr("优惠方式")},
+                     {"ljxhje", tr("转换时累计消费金额")},
+                     {"zhje", tr("转换金额")},
+                     {"yxje", tr("转换后余消费金额")},
+                     {"drq", tr("日期")}};
+    shape.totals = {{tr("转换金额合计："), "zhje"}};
+    shape.emptyMessage = tr("没有您需要查询的数据！");
+    shape.buttons = {"查询", "导出Excel", "返回"};
+    shape.statements = [this] {
         return conversionQuery(services_.db, {card_->text(), from_->text(), to_->text()});
     };
-    page_ = new QueryPage(services_, spec, this);
+    page_ = new QueryPage(services_, shape, this);
 
     card_ = new QLineEdit(this);
     card_->setObjectName("fykh");

@@ -10,14 +10,14 @@
 
 TFormdhtj::TFormdhtj(Services& services, QWidget* parent)
     : ChildWindow(services, "TFormdhtj", tr("兑换查询统计"), parent) {
-    QueryPageSpec spec;
-    spec.name = "exchanges";
-    spec.columns = {{"fykh", tr("会员卡号")},    {"fyxm", tr("会员姓名")}, {"spbh", tr("商品编码")},
-                    {"spmc", tr("商品名称")},    {"dhsl", tr("兑换数量")}, {"dhjf", tr("兑换积分")},
-                    {"xjf", tr("兑换后余积分")}, {"drq", tr("兑换日期")},  {"czy", tr("操作员")}};
-    spec.totals = {{tr("兑换数量合计："), "dhsl"}, {tr("兑换积分合计："), "dhjf"}};
-    spec.emptyMessage = tr("没有查询到您需要的数据！");
-    spec.buttons = {"查询", "打印报表", "返回", "导出Excel"};
+    QueryPageShape shape;
+    shape.name = "exchanges";
+    shape.columns = {{"fykh", tr("会员卡号")},    {"fyxm", tr("会员姓名")}, {"spbh", tr("商品编码")},
+                     {"spmc", tr("商品名称")},    {"dhsl", tr("兑换数量")}, {"dhjf", tr("兑换积分")},
+                     {"xjf", tr("兑换后余积分")}, {"drq", tr("兑换日期")},  {"czy", tr("操作员")}};
+    shape.totals = {{tr("兑换数量合计："), "dhsl"}, {tr("兑换积分合计："), "dhjf"}};
+    shape.emptyMessage = tr("没有查询到您需要的数据！");
+    shape.buttons = {"查询", "打印报表", "返回", "导出Excel"};
     ListReport report;
     report.title = tr("商品兑换统计报表");
     const auto right = ReportAlign::Right;
@@ -31,9 +31,9 @@ TFormdhtj::TFormdhtj(Services& services, QWidget* parent)
                       {tr("操作员"), 0, ReportAlign::Left, 0.8}};
     report.fields = {"fykh", "fyxm", "spmc", "dhsl", "dhjf", "xjf", "drq", "czy"};
     report.sums = {{"dhsl", "dhsl"}, {"dhjf", "dhjf"}};
-    spec.report = report;
-    spec.statements = [this] { return exchangeStatsQuery({card_->text(), from_->text(), to_->text()}); };
-    page_ = new QueryPage(services_, spec, this);
+    shape.report = report;
+    shape.statements = [this] { return exchangeStatsQuery({card_->text(), from_->text(), to_->text()}); };
+    page_ = new QueryPage(services_, shape, this);
 
     card_ = new QLineEdit(this);
     card_->setObjectName("fykh");

@@ -25,7 +25,7 @@ TFormsptj::TFormsptj(Services& services, QWidget* parent)
     tabs_ = new QTabWidget(this);
     const QStringList buttons{"查询", "导出Excel", "返回"};
 
-    QueryPageSpec summary;
+    QueryPageShape summary;
     summary.name = "goodsSummary";
     // The unit price tells apart the rows of one goods item sold at two prices.
     summary.columns = {{"spbh", tr("商品编号")}, {"spmc", tr("商品名称")}, {"dj", tr("单价")},
@@ -40,7 +40,7 @@ TFormsptj::TFormsptj(Services& services, QWidget* parent)
     addFilters(summary_, "summary");
     tabs_->addTab(summary_.page, tr("商品汇总统计"));
 
-    QueryPageSpec lines;
+    QueryPageShape lines;
     lines.name = "goodsLines";
     lines.columns = {{"drq", tr("消费日期")},  {"sslb", tr("所属类别")}, {"spbh", tr("商品编码")},
                      {"spmc", tr("商品名称")}, {"dj", tr("单价")},       {"zzl", tr("折扣")},

@@ -13,16 +13,16 @@
 
 TFormfyqktj::TFormfyqktj(Services& services, QWidget* parent)
     : ChildWindow(services, "TFormfyqktj", tr("会员情况统计"), parent) {
-    QueryPageSpec spec;
-    spec.name = "members";
-    spec.columns = {{"fykh", tr("会员卡号")},       {"fyxm", tr("会员姓名")},  {"cphm", tr("手机号码")},
-                    {"yhfs", tr("优惠方式")},       {"fydj", tr("会员等级")},  {"fyjf", tr("会员积分")},
-                    {"ljxhje", tr("累计消费金额")}, {"kxhje", tr("卡内余额")}, {"ycs", tr("余次数")},
-                    {"lxdz", tr("联系地址")},       {"qtxx", tr("其它信息")},  {"lxdh", tr("联系电话")},
-                    {"ppxh", tr("个人爱好")},       {"csrq", tr("生日")},      {"dwzy", tr("单位职业")},
-                    {"email", tr("邮箱")},          {"bzsm", tr("备注")}};
-    spec.emptyMessage = tr("没有您需要查询的数据！");
-    spec.buttons = {"查询", "报表", "返回", "导出Excel"};
+    QueryPageShape shape;
+    shape.name = "members";
+    shape.columns = {{"fykh", tr("会员卡号")},       {"fyxm", tr("会员姓名")},  {"cphm", tr("手机号码")},
+                     {"yhfs", tr("优惠方式")},       {"fydj", tr("会员等级")},  {"fyjf", tr("会员积分")},
+                     {"ljxhje", tr("累计消费金额")}, {"kxhje", tr("卡内余额")}, {"ycs", tr("余次数")},
+                     {"lxdz", tr("联系地址")},       {"qtxx", tr("其它信息")},  {"lxdh", tr("联系电话")},
+                     {"ppxh", tr("个人爱好")},       {"csrq", tr("生日")},      {"dwzy", tr("单位职业")},
+                     {"email", tr("邮箱")},          {"bzsm", tr("备注")}};
+    shape.emptyMessage = tr("没有您需要查询的数据！");
+    shape.buttons = {"查询", "报表", "返回", "导出Excel"};
     ListReport report;
     report.title = tr("会员卡统计报表");
     report.orientation = QPageLayout::Landscape;
@@ -44,12 +44,12 @@ TFormfyqktj::TFormfyqktj(Services& services, QWidget* parent)
     report.fields = {"fykh", "fyxm", "drq",    "cphm",  "yhfs", "fydj", "lxdz",
                      "qtxx", "fyjf", "ljxhje", "kxhje", "ycs",  "lxdh", "csrq"};
     report.sums = {{"fyjf", "fyjf"}, {"ljxhje", "ljxhje"}, {"kxhje", "kxhje"}, {"ycs", "ycs"}};
-    spec.report = report;
-    spec.statements = [this] {
+    shape.report = report;
+    shape.statements = [this] {
         return memberStatsQuery({card_->text(), name_->text(), from_->text(), to_->text(),
                                  scheme_->currentText(), hobby_->text()});
     };
-    page_ = new QueryPage(services_, spec, this);
+    page_ = new QueryPage(services_, shape, this);
 
     card_ = new QLineEdit(this);
     card_->setObjectName("fykh");

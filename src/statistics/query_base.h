@@ -5,7 +5,7 @@
 // A query window reads its filter fields into a Conditions value, then builds from that ONE value
 // both its list statement (ListStatement) and its totals statement (TotalsStatement), so the rows
 // listed and the figures under them can never disagree. The shape of a window is declared with a
-// QueryPageSpec (query_page.h); this header holds the parts without widgets:
+// QueryPageShape (query_page.h); this header holds the parts without widgets:
 //
 //   Conditions c;
 //   c.prefix("fykh", card);                       // "fykh like :c0 escape '\'"; empty: nothing

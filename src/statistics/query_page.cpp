@@ -20,16 +20,16 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-QueryPage::QueryPage(Services& services, QueryPageSpec spec, QWidget* parent)
-    : QWidget(parent), services_(services), spec_(std::move(spec)) {
-    setObjectName(spec_.name);
+QueryPage::QueryPage(Services& services, QueryPageShape shape, QWidget* parent)
+    : QWidget(parent), services_(services), shape_(std::move(shape)) {
+    setObjectName(shape_.name);
     ownWriter_ = std::make_unique<WorkbookWriter>();
     writer = ownWriter_.get();
 
     auto* group = new QGroupBox(tr("查询条件"), this);
     filters_ = new QHBoxLayout;
     auto* buttonRow = new QHBoxLayout;
-    for (const QString& caption : spec_.buttons) {
+    for (const QString& caption : shape_.buttons) {
         auto* b = new QPushButton(tr(caption.toUtf8().constData()), group);
         b->setObjectName(caption);
         b->setAutoDefault(false);
@@ -41,7 +41,7 @@ QueryPage::QueryPage(Services& services, QueryPageSpec spec, QWidget* parent)
     groupLayout->addLayout(filters_);
     groupLayout->addLayout(buttonRow);
 
-    model_ = new QueryModel(services_.db, spec_.columns, spec_.rowNumbers, this);
+    model_ = new QueryModel(services_.db, shape_.columns, shape_.rowNumbers, this);
     connect(model_, &QueryModel::readFailed, this,
             [this](const QString& m) { services_.prompt.error(m, tr("错误")); });
     grid_ = new QTableView(this);
@@ -51,7 +51,7 @@ QueryPage::QueryPage(Services& services, QueryPageSpec spec, QWidget* parent)
         grid_->setColumnWidth(c, std::max(90, grid_->horizontalHeader()->sectionSizeHint(c)));
 
     auto* totalsRow = new QHBoxLayout;
-    for (const TotalShown& t : spec_.totals) {
+    for (const TotalShown& t : shape_.totals) {
         auto* label = new QLabel(t.caption + "0", this);
         label->setObjectName(t.alias);
         totalLabels_.insert(t.alias, label);
@@ -63,7 +63,7 @@ QueryPage::QueryPage(Services& services, QueryPageSpec spec, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(group);
     layout->addWidget(grid_, 1);
-    if (!spec_.totals.isEmpty()) layout->addLayout(totalsRow);
+    if (!shape_.totals.isEmpty()) layout->addLayout(totalsRow);
 
     if (auto* b = buttons_.value("查询")) connect(b, &QPushButton::clicked, this, &QueryPage::query);
     for (const char* caption : {"报表", "打印报表"})
@@ -84,8 +84,8 @@ std::pair<DateField*, DateField*> QueryPage::addDateRange(const QString& fromCap
     to->setDate(services_.clock.today());
     from->setMaximumWidth(150);
     to->setMaximumWidth(150);
-    from->setObjectName(spec_.name + "_from");
-    to->setObjectName(spec_.name + "_to");
+    from->setObjectName(shape_.name + "_from");
+    to->setObjectName(shape_.name + "_to");
     connect(from, &DateField::picked, to, [to] { to->edit()->setFocus(); });
     addFilter(fromCaption, from);
     addFilter(toCaption, to);
@@ -102,12 +102,12 @@ QPushButton* QueryPage::button(const QString& caption) const {
 }
 
 void QueryPage::showTotals() {
-    for (const TotalShown& t : spec_.totals)
+    for (const TotalShown& t : shape_.totals)
         totalLabels_[t.alias]->setText(t.caption + shortestText(totals_.value(t.alias)));
 }
 
 bool QueryPage::query() {
-    const auto built = spec_.statements();
+    const auto built = shape_.statements();
     if (!built) {
         services_.prompt.warn(built.message(), built.refusal().caption);
         if (focusField && !built.field().isEmpty()) focusField(built.field());
@@ -134,7 +134,7 @@ bool QueryPage::query() {
     showTotals();
     last_ = built.value();
     emit queried();
-    if (totals_.count == 0 && !spec_.emptyMessage.isEmpty()) services_.prompt.info(spec_.emptyMessage);
+    if (totals_.count == 0 && !shape_.emptyMessage.isEmpty()) services_.prompt.info(shape_.emptyMessage);
     return true;
 }
 
@@ -149,8 +149,8 @@ void QueryPage::clear() {
 }
 
 std::optional<ReportDocument> QueryPage::reportDocument() {
-    if (!spec_.report || !last_ || model_->rowCount() == 0) return std::nullopt;
-    const auto doc = listReportDocument(services_.db, *spec_.report, last_->list, totals_);
+    if (!shape_.report || !last_ || model_->rowCount() == 0) return std::nullopt;
+    const auto doc = listReportDocument(services_.db, *shape_.report, last_->list, totals_);
     if (!doc) {
         services_.prompt.error(doc.message(), tr("错误"));
         return std::nullopt;
@@ -159,7 +159,7 @@ std::optional<ReportDocument> QueryPage::reportDocument() {
 }
 
 void QueryPage::report() {
-    if (!spec_.report || !last_ || model_->rowCount() == 0) return;
+    if (!shape_.report || !last_ || model_->rowCount() == 0) return;
     if (model_->rowCount() > kLongReportRows &&
         !services_.prompt.ask(tr("报表共有%1行，生成和预览需要较长时间，是否继续？").arg(model_->rowCount()),
                               tr("询问")))
@@ -173,7 +173,7 @@ void QueryPage::report() {
 void QueryPage::exportList() {
     if (!last_ || model_->rowCount() == 0) return;
     const QString written = exportStatement(services_.db, services_.prompt, *writer, last_->list,
-                                            spec_.columns, model_->rowCount());
+                                            shape_.columns, model_->rowCount());
     if (!written.isEmpty()) services_.prompt.openFile(written);
 }
 

@@ -2,15 +2,15 @@
 
 // The shape shared by every statistics list: filters → "查询" → grid with "序号" → totals line →
 // empty-result message → report or print → export → "返回". A window (or each tab of a window)
-// declares it with a QueryPageSpec and adds its own filter fields to filterArea():
+// declares it with a QueryPageShape and adds its own filter fields to filterArea():
 //
-//   QueryPageSpec spec;
-//   spec.columns = {{"fykh", tr("会员卡号")}, ...};            // grid and export columns
-//   spec.totals = {{tr("转换金额合计："), "zhje"}};              // aliases of the totals statement
-//   spec.emptyMessage = tr("没有您需要查询的数据！");
-//   spec.buttons = {"查询", "导出Excel", "返回"};               // in the window's order
-//   spec.statements = [this] { return myQuery(db, fields...); };  // Outcome<QueryStatements>
-//   auto* page = new QueryPage(services, spec, this);
+//   QueryPageShape shape;
+//   shape.columns = {{"fykh", tr("会员卡号")}, ...};            // grid and export columns
+//   shape.totals = {{tr("转换金额合计："), "zhje"}};              // aliases of the totals statement
+//   shape.emptyMessage = tr("没有您需要查询的数据！");
+//   shape.buttons = {"查询", "导出Excel", "返回"};               // in the window's order
+//   shape.statements = [this] { return myQuery(db, fields...); };  // Outcome<QueryStatements>
+//   auto* page = new QueryPage(services, shape, this);
 //   page->filterArea()->addWidget(...);
 //
 // "查询" builds the statements from the fields; a refusal (a bad typed date) is shown and moves
@@ -59,7 +59,7 @@ struct ListReport {
     QHash<QString, QString> sums; // field → alias of the totals statement printed under it
 };
 
-struct QueryPageSpec {
+struct QueryPageShape {
     QString name; // object name of the page
     QList<GridColumn> columns;
     bool rowNumbers = true;
@@ -78,7 +78,7 @@ inline constexpr int kLongReportRows = 10000;
 class QueryPage : public QWidget {
     Q_OBJECT
   public:
-    QueryPage(Services& services, QueryPageSpec spec, QWidget* parent = nullptr);
+    QueryPage(Services& services, QueryPageShape shape, QWidget* parent = nullptr);
     ~QueryPage() override;
 
     // The group "查询条件" where the window lays out its fields (left to right).
@@ -122,7 +122,7 @@ class QueryPage : public QWidget {
     void showTotals();
 
     Services& services_;
-    QueryPageSpec spec_;
+    QueryPageShape shape_;
     QHBoxLayout* filters_;
     QTableView* grid_;
     QueryModel* model_;

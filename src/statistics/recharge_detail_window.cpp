@@ -10,20 +10,20 @@
 
 TFormczmx::TFormczmx(Services& services, QWidget* parent)
     : ChildWindow(services, "TFormczmx", tr("充值明细查询"), parent) {
-    QueryPageSpec spec;
-    spec.name = "depositPayments";
-    spec.rowNumbers = false;
-    spec.columns = {{"czy", tr("操作员")},    {"fykh", tr("会员卡号")},      {"fyxm", tr("姓名")},
-                    {"sffs", tr("付款方式")}, {"sfje", tr("小计金额")},      {"sj", tr("交费时间")},
-                    {"xsje", tr("现金金额")}, {"czkxhje", tr("储值卡金额")}, {"xykxhje", tr("信用卡金额")},
-                    {"djjxhje", tr("代金卷")}};
-    spec.totals = {{tr("合计金额") + tr("："), "sfje"}};
-    spec.emptyMessage = tr("没有您需要查询的记录！");
-    spec.buttons = {"查询", "返回", "导出Excel"};
-    spec.statements = [this] {
+    QueryPageShape shape;
+    shape.name = "depositPayments";
+    shape.rowNumbers = false;
+    shape.columns = {{"czy", tr("操作员")},    {"fykh", tr("会员卡号")},      {"fyxm", tr("姓名")},
+                     {"sffs", tr("付款方式")}, {"sfje", tr("小计金额")},      {"sj", tr("交费时间")},
+                     {"xsje", tr("现金金额")}, {"czkxhje", tr("储值卡金额")}, {"xykxhje", tr("信用卡金额")},
+                     {"djjxhje", tr("代金卷")}};
+    shape.totals = {{tr("合计金额") + tr("："), "sfje"}};
+    shape.emptyMessage = tr("没有您需要查询的记录！");
+    shape.buttons = {"查询", "返回", "导出Excel"};
+    shape.statements = [this] {
         return depositPaymentsQuery({card_->text(), name_->text(), from_->text(), to_->text()});
     };
-    page_ = new QueryPage(services_, spec, this);
+    page_ = new QueryPage(services_, shape, this);
 
     card_ = new QLineEdit(this);
     card_->setObjectName("fykh");

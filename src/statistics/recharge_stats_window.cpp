@@ -10,15 +10,15 @@
 
 TFormfycztj::TFormfycztj(Services& services, QWidget* parent)
     : ChildWindow(services, "TFormfycztj", tr("会员充值查询统计"), parent) {
-    QueryPageSpec spec;
-    spec.name = "deposits";
-    spec.columns = {{"fykh", tr("会员卡号")},  {"fyxm", tr("会员姓名")}, {"cphm", tr("手机号码")},
-                    {"yhfs", tr("优惠方式")},  {"fydj", tr("会员等级")}, {"jfsj", tr("交费日期")},
-                    {"yye", tr("充值前余额")}, {"ckje", tr("交费金额")}, {"kxhje", tr("可消费金额")},
-                    {"xye", tr("充值后余额")}, {"czy", tr("操作员")},    {"bzsm", tr("备注说明")}};
-    spec.totals = {{tr("交费金额合计："), "ckje"}, {tr("可消费金额合计："), "kxhje"}};
-    spec.emptyMessage = tr("没有您需要查询的记录！");
-    spec.buttons = {"查询", "报表", "返回", "导出Excel"};
+    QueryPageShape shape;
+    shape.name = "deposits";
+    shape.columns = {{"fykh", tr("会员卡号")},  {"fyxm", tr("会员姓名")}, {"cphm", tr("手机号码")},
+                     {"yhfs", tr("优惠方式")},  {"fydj", tr("会员等级")}, {"jfsj", tr("交费日期")},
+                     {"yye", tr("充值前余额")}, {"ckje", tr("交费金额")}, {"kxhje", tr("可消费金额")},
+                     {"xye", tr("充值后余额")}, {"czy", tr("操作员")},    {"bzsm", tr("备注说明")}};
+    shape.totals = {{tr("交费金额合计："), "ckje"}, {tr("可消费金额合计："), "kxhje"}};
+    shape.emptyMessage = tr("没有您需要查询的记录！");
+    shape.buttons = {"查询", "报表", "返回", "导出Excel"};
     ListReport report;
     report.title = tr("会员充值统计报表");
     const auto right = ReportAlign::Right;
@@ -34,11 +34,11 @@ TFormfycztj::TFormfycztj(Services& services, QWidget* parent)
                       {tr("备注")}};
     report.fields = {"fykh", "fyxm", "cphm", "yhfs", "fydj", "jfrq", "ckje", "kxhje", "czy", "bzsm"};
     report.sums = {{"ckje", "ckje"}, {"kxhje", "kxhje"}};
-    spec.report = report;
-    spec.statements = [this] {
+    shape.report = report;
+    shape.statements = [this] {
         return depositStatsQuery({card_->text(), name_->text(), from_->text(), to_->text()});
     };
-    page_ = new QueryPage(services_, spec, this);
+    page_ = new QueryPage(services_, shape, this);
 
     card_ = new QLineEdit(this);
     card_->setObjectName("fykh");

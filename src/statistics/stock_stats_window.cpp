@@ -19,7 +19,7 @@ TFormkctj::TFormkctj(Services& services, QWidget* parent)
     const QStringList buttons{"查询", "报表", "返回", "导出Excel"};
     const auto right = ReportAlign::Right;
 
-    QueryPageSpec stock;
+    QueryPageShape stock;
     stock.name = "stock";
     stock.columns = {{"spbh", tr("商品编码")}, {"spmc", tr("商品名称")}, {"spdw", tr("单位")},
                      {"xsdj", tr("预售单价")}, {"jhdj", tr("进货单价")}, {"spsl", tr("进货数量")},
@@ -46,7 +46,7 @@ TFormkctj::TFormkctj(Services& services, QWidget* parent)
     stock_.page->filterArea()->addStretch();
     tabs_->addTab(stock_.page, tr("商品库存情况"));
 
-    QueryPageSpec moves;
+    QueryPageShape moves;
     moves.name = "movements";
     moves.columns = {{"spbh", tr("商品编码")}, {"spmc", tr("商品名称")}, {"dw", tr("单位")},
                      {"xsdj", tr("预售单价")}, {"jhdj", tr("进货单价")}, {"jhsl", tr("进货数量")},

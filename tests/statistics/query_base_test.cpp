@@ -232,18 +232,18 @@ TEST_F(QueryBaseFixture, ExportWritesTheListFromItsStatementAndAsksAboveASheet) 
 TEST_F(QueryBaseFixture, AQueryPageShowsZerosAfterAnEmptyResultAndAnErrorAsAnError) {
     QString card;
     QString table = "pay";
-    QueryPageSpec spec;
-    spec.name = "pay";
-    spec.columns = {{"fykh", "会员卡号"}, {"sfje", "金额"}};
-    spec.totals = {{"金额合计：", "sfje"}};
-    spec.emptyMessage = "没有您需要查询的数据！";
-    spec.statements = [&]() -> Outcome<QueryStatements> {
+    QueryPageShape shape;
+    shape.name = "pay";
+    shape.columns = {{"fykh", "会员卡号"}, {"sfje", "金额"}};
+    shape.totals = {{"金额合计：", "sfje"}};
+    shape.emptyMessage = "没有您需要查询的数据！";
+    shape.statements = [&]() -> Outcome<QueryStatements> {
         Conditions c;
         c.prefix("fykh", card);
         return QueryStatements{{"*", table, c, {}, {"fykh", "iid"}},
                                TotalsStatement{table, c, {{"sfje", "sum(sfje)"}}}};
     };
-    QueryPage page(w.services, spec);
+    QueryPage page(w.services, shape);
     card = "8001";
     ASSERT_TRUE(page.query());
     EXPECT_EQ(page.totalLabel("sfje")->text(), "金额合计：110");
@@ -278,22 +278,22 @@ TEST_F(QueryBaseFixture, ALongReportAsksBeforeItIsRendered) {
                 "'2024-03-05', 1)");
         tx.commit();
     }
-    QueryPageSpec spec;
-    spec.name = "pay";
-    spec.columns = {{"fykh", "会员卡号"}, {"sfje", "金额"}};
-    spec.buttons = {"查询", "报表"};
-    spec.report = ListReport{"测试报表",
-                             QPageSize(QPageSize::A4),
-                             QPageLayout::Portrait,
-                             {{"会员卡号"}, {"金额", 30, ReportAlign::Right}},
-                             {"fykh", "sfje"},
-                             {{"sfje", "sfje"}}};
-    spec.statements = [&]() -> Outcome<QueryStatements> {
+    QueryPageShape shape;
+    shape.name = "pay";
+    shape.columns = {{"fykh", "会员卡号"}, {"sfje", "金额"}};
+    shape.buttons = {"查询", "报表"};
+    shape.report = ListReport{"测试报表",
+                              QPageSize(QPageSize::A4),
+                              QPageLayout::Portrait,
+                              {{"会员卡号"}, {"金额", 30, ReportAlign::Right}},
+                              {"fykh", "sfje"},
+                              {{"sfje", "sfje"}}};
+    shape.statements = [&]() -> Outcome<QueryStatements> {
         Conditions c;
         return QueryStatements{{"*", "pay", c, {}, {"fykh", "iid"}},
                                TotalsStatement{"pay", c, {{"sfje", "sum(sfje)"}}}};
     };
-    QueryPage page(w.services, spec);
+    QueryPage page(w.services, shape);
     ASSERT_TRUE(page.query());
     page.report();
     ASSERT_EQ(w.prompt.shown.size(), 1);
