@@ -110,6 +110,17 @@ QSqlQuery Database::exec(const QString& sql, const Params& params) {
     if (faultCountdown_ != 0) faultPoint(sql);
     QSqlQuery q(handle());
     q.setForwardOnly(true);
+    // PostgreSQL prepares statements on the server, and schema statements and transaction control
+    // cannot be prepared there: a statement without parameters is sent as it stands.
+    if (params.isEmpty()) {
+        if (!q.exec(sql)) {
+            const QSqlError e = q.lastError();
+            if (observer_) observer_->statementFailed(sql, e.text());
+            throw DbError(e.text(), sql, isConstraintError(e));
+        }
+        if (observer_ && depth_ > 0) observer_->statementRun(sql, params);
+        return q;
+    }
     if (!q.prepare(sql)) {
         if (observer_) observer_->statementFailed(sql, q.lastError().text());
         throw DbError(q.lastError().text(), sql, false);
