@@ -67,6 +67,10 @@ int main(int argc, char* argv[]) {
     parser.addHelpOption();
     QCommandLineOption homeOption("home", "Program folder (settings, dat/, backup/, 帮助说明).", "DIR");
     parser.addOption(homeOption);
+    QCommandLineOption databaseOption(
+        "database", "The store for this run, over the settings file: postgresql://user@host:port/name or sqlite.",
+        "ADDRESS");
+    parser.addOption(databaseOption);
     parser.process(app);
 
     const QString home = programHome(parser.value(homeOption), QCoreApplication::applicationDirPath(),
@@ -80,8 +84,14 @@ int main(int argc, char* argv[]) {
     OperationLog operationLog(log, session);
     operationLog.started(programVersion(), home);
 
+    QString error;
     Settings settings(QDir(home).filePath(QCoreApplication::applicationName() + ".ini"));
     settings.load();
+    if (parser.isSet(databaseOption) && !settings.overrideDatabase(parser.value(databaseOption), &error)) {
+        log.write(QStringLiteral("错误"), error);
+        QMessageBox::critical(nullptr, QStringLiteral("沐岚美容"), error);
+        return 1;
+    }
     setReportFontFamily(settings.report_font);
     settings.localAddress = lastAddress();
 
@@ -92,7 +102,6 @@ int main(int argc, char* argv[]) {
     DialogReportRenderer reports;
     Database db;
     db.setObserver(&operationLog);
-    QString error;
     operationLog.setOpeningStore(true);
     const bool opened = openStore(db, home, settings, clock, &error);
     operationLog.setOpeningStore(false);

@@ -60,7 +60,7 @@ Outcome<double> returnCard(Services& services, const CheckedCardReturn& checked)
     Database& db = services.db;
     const Params card{{":fykh", checked.fykh}};
     return writeAll<double>(db, [&]() -> R {
-        const auto row = db.row("select * from fy_khkhb where fykh= :fykh ", card);
+        const auto row = db.row("select * from fy_khkhb where fykh= :fykh " + db.dialect().forUpdate(), card);
         // The card must still be the one whose password was verified before the question.
         if (!row || row->value("fymm").toString() != checked.passwordHash) return cardNotFound();
         const auto lost = isCardLost(db, checked.fykh);

@@ -86,7 +86,8 @@ Outcome<RechargeResult> rechargeCard(Services& services, const RechargeRequest& 
     return writeAll<RechargeResult>(db, [&]() -> R {
         if (const auto refusal = cardOperationRefusal(db, fykh, walkInRechargeMessage())) return *refusal;
         const Row card =
-            *db.row("select fykh,fyxm,yhfs,yhfssm,fydj,kxhje,cphm,ppxh from fy_khkhb where fykh= :fykh ",
+            *db.row("select fykh,fyxm,yhfs,yhfssm,fydj,kxhje,cphm,ppxh from fy_khkhb where fykh= :fykh " +
+                        db.dialect().forUpdate(),
                     {{":fykh", fykh}});
         const double before = card.value("kxhje").toDouble();
         const QString serial =

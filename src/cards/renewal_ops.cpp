@@ -74,7 +74,8 @@ Outcome<RenewalResult> renewCountItems(Services& services, const QString& cardNu
                     {{":fykh", fykh}});
         if (pending.isEmpty()) return R::refuse(tr("没有需要续费的计次项目！"));
         const Row card =
-            *db.row("select fykh,fyxm,yhfs,yhfssm,fydj,kxhje,ycs,cphm,ppxh from fy_khkhb where fykh= :fykh ",
+            *db.row("select fykh,fyxm,yhfs,yhfssm,fydj,kxhje,ycs,cphm,ppxh from fy_khkhb where fykh= :fykh " +
+                        db.dialect().forUpdate(),
                     {{":fykh", fykh}});
         const QString fyxm = card.value("fyxm").toString();
         const double balance = card.value("kxhje").toDouble();

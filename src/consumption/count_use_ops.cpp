@@ -140,7 +140,9 @@ Outcome<CountUseResult> confirmCountUse(Services& services, const CountUseMember
         const QList<Row> lines =
             db.rows("select spmc,sum(xhcs) as xhcs from fy_xhmxlsb group by spmc order by min(iid)");
         if (lines.isEmpty()) return result;
-        if (!db.row("select fykh from fy_khkhb where fykh= :fykh ", {{":fykh", member.fykh}}))
+        // The card stays locked to the commit: its uses are checked and then taken.
+        if (!db.row("select fykh from fy_khkhb where fykh= :fykh " + db.dialect().forUpdate(),
+                    {{":fykh", member.fykh}}))
             return R::refuse(tr("没有此会员卡！"));
         const bool counted = !isWalkIn(member.fykh);
         for (const Row& line : lines) {

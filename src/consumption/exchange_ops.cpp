@@ -28,8 +28,12 @@ std::optional<Refusal> cardRefusal(Database& db, const QString& fykh) {
     return std::nullopt;
 }
 
-std::optional<double> cardPoints(Database& db, const QString& fykh) {
-    const auto card = db.row("select fyjf from fy_khkhb where fykh= :fykh ", {{":fykh", fykh}});
+// Inside the transaction that spends or returns points the card stays locked to the commit, so a
+// second counter waits instead of checking against points about to change.
+std::optional<double> cardPoints(Database& db, const QString& fykh, bool lockCard = false) {
+    const auto card = db.row(QStringLiteral("select fyjf from fy_khkhb where fykh= :fykh ") +
+                                 (lockCard ? db.dialect().forUpdate() : QString()),
+                             {{":fykh", fykh}});
     if (!card) return std::nullopt;
     return card->value("fyjf").toDouble();
 }
@@ -127,7 +131,7 @@ Outcome<int> saveExchanges(Services& services, const ExchangeMember& member) {
         if (pending.isEmpty()) return 0;
         // Read again here, where the points are taken: another counter may have spent some since
         // the picks were made.
-        const auto points = cardPoints(db, member.fykh);
+        const auto points = cardPoints(db, member.fykh, true);
         if (!points) return R::refuse(tr("没有此会员卡！"));
         double left = *points;
         for (const Row& row : pending) {
@@ -163,7 +167,7 @@ Outcome<Done> undoExchange(Services& services, int recordIid) {
         if (!record) return R::refuse(tr("没有您需要查询的数据！"));
         const QString fykh = record->value("fykh").toString();
         if (auto refusal = cardRefusal(db, fykh)) return *refusal;
-        const auto points = cardPoints(db, fykh);
+        const auto points = cardPoints(db, fykh, true);
         if (!points) return R::refuse(tr("没有此会员卡！"));
         const double credit = record->value("dhjf").toDouble();
         if (moneyLess(*points + credit, 0)) return R::refuse(notEnoughPoints());

@@ -80,7 +80,8 @@ Outcome<SettlementResult> settle(Services& services, const SettlementRequest& re
 
     const R out = writeAll<SettlementResult>(db, [&]() -> R {
         const auto card =
-            db.row("select kxhje,yhfs,yhfssm,bcyjedh from fy_khkhb where fykh= :fykh ", {{":fykh", m.fykh}});
+            db.row("select kxhje,yhfs,yhfssm,bcyjedh from fy_khkhb where fykh= :fykh " + db.dialect().forUpdate(),
+                   {{":fykh", m.fykh}});
         if (!card) return R::refuse(tr("没有此会员卡！"));
         if (db.scalar("select gsbz from fy_gsb where fykh= :fykh ", {{":fykh", m.fykh}}).toString() ==
             QStringLiteral("是"))

@@ -1,4 +1,5 @@
 #include "core/main_window.h"
+#include "platform/database.h"
 
 #include "core/menu_catalogue.h"
 #include "core/session.h"
@@ -106,9 +107,10 @@ void MainWindow::buildNavigator() {
 }
 
 void MainWindow::buildStatusBar() {
-    const int widths[] = {160, 160, 160, 160, 190};
-    const QString texts[] = {tr("当前操作员："), QString(), tr("日期："), QString(), tr("短信设备未连接")};
-    for (int i = 0; i < 5; ++i) {
+    const int widths[] = {160, 160, 160, 160, 190, 190};
+    const QString texts[] = {tr("当前操作员："), QString(),          tr("日期："),
+                             QString(),        tr("短信设备未连接"), tr("数据库：") + services_.db.description()};
+    for (int i = 0; i < 6; ++i) {
         auto* label = new QLabel(texts[i], this);
         label->setObjectName(QString("statusPanel%1").arg(i));
         label->setMinimumWidth(widths[i]);

@@ -13,3 +13,7 @@ QString likePrefix(const QString& typed) {
     escaped.replace("\\", "\\\\").replace("%", "\\%").replace("_", "\\_");
     return escaped + "%";
 }
+
+QString conflictRefusal() {
+    return QObject::tr("其他收银台正在处理同一会员或商品的数据，本次操作未完成，请重试。");
+}

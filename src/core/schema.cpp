@@ -1,5 +1,7 @@
 #include "core/schema.h"
 
+#include "core/menu_catalogue.h"
+
 #include "platform/database.h"
 #include "platform/pinyin.h"
 
@@ -230,7 +232,8 @@ int version(Database& db) {
     // read throws rather than passing for a new, empty database.
     const QString exists = db.dialect().kind() == Dialect::Sqlite
                                ? "select count(*) from sqlite_master where type='table' and name='schema_version'"
-                               : "select count(*) from information_schema.tables where table_name='schema_version'";
+                               : "select count(*) from information_schema.tables where table_name='schema_version' and "
+                                 "table_schema=current_schema()";
     if (db.scalar(exists).toInt() == 0) return 0;
     const QVariant v = db.scalar("select max(version) from schema_version");
     return v.isNull() ? 0 : v.toInt();
@@ -322,9 +325,30 @@ void eventNameUniqueIndex(Database& db) {
     db.exec("CREATE UNIQUE INDEX IF NOT EXISTS ux_fydqtsxmb_fykh_sjmc ON fy_fydqtsxmb (fykh, sjmc)");
 }
 
+// Functions added to a menu after a shop was created ("导入会员") get their row in the function list,
+// so they can be granted, and the super user gets them as he got every function. A new store has
+// no menus yet: its seed writes them all.
+void newMenuFunctions(Database& db) {
+    for (const auto& menu : menuCatalogue()) {
+        if (!menu.governed ||
+            !db.exists("select ownerename from fcd where ownerename= :o", {{":o", menu.name}}))
+            continue;
+        for (const auto& entry : menu.entries) {
+            if (entry.name.isEmpty() ||
+                db.exists("select funcename from scd where funcename= :e", {{":e", entry.name}}))
+                continue;
+            const Params row{{":o", menu.name}, {":e", entry.name}, {":c", entry.caption}};
+            db.exec("insert into scd(ownerename,funcename,funccname) values(:o,:e,:c)", row);
+            db.exec("insert into yhqxb(loginuser,funcename,funccname) values('admin',:e,:c)",
+                    {{":e", entry.name}, {":c", entry.caption}});
+        }
+    }
+}
+
 // Step n brings the database from version n-1 to n. Steps are re-runnable.
 using Step = void (*)(Database&);
-const Step kSteps[] = {createBase, memberLookupIndexes, statisticsIndexes, eventNameUniqueIndex, personInitials};
+const Step kSteps[] = {createBase,           memberLookupIndexes, statisticsIndexes,
+                       eventNameUniqueIndex, personInitials,      newMenuFunctions};
 
 } // namespace
 
@@ -334,6 +358,9 @@ void migrate(Database& db, const std::function<void()>& seedNew) {
     // The write lock is taken only when a step is due.
     if (version(db) >= target) return;
     Transaction tx(db);
+    // Counters sharing a server may start together: one migrates, the others wait and find it done.
+    if (const QString lock = db.dialect().serialLock(); !lock.isEmpty())
+        db.exec(lock, {{":key", QStringLiteral("mulan schema")}});
     db.exec("CREATE TABLE IF NOT EXISTS schema_version (version INTEGER NOT NULL)");
     // Read again under the lock: another program may have migrated (or created) it meanwhile.
     int current = version(db);

@@ -3,9 +3,10 @@
 #include <QList>
 #include <QString>
 
-// The counter's own settings: an INI file named after the program, section "judge". Every key is
-// read at creation (missing keys take their default) and all keys are written, in a fixed order,
-// on every save.
+// The counter's own settings: an INI file named after the program. Section "judge" holds the
+// counter's options; section "database" says which store the counter works on. Every key is read
+// at creation (missing keys take their default) and all keys are written, in a fixed order, on
+// every save.
 class Settings {
 public:
     explicit Settings(QString path = {});
@@ -29,13 +30,21 @@ public:
     QString strautopath;
     QString strjczy = "admin";
     QString autobackup_keep = "30"; // automatic copies kept in `strautopath`
-    // Connection and secrets that used to be built into the program.
-    QString db_driver = "QSQLITE";
-    QString db_host = "127.0.0.1";
+    // The store: "sqlite" (the file in the program folder) or "postgresql" (a server several
+    // counters share). An empty host is the local server's socket, an empty user the login name, and
+    // an empty password lets the client library read the standard password file (~/.pgpass).
+    QString db_driver = "sqlite";
+    QString db_host;
     QString db_port = "5432";
     QString db_name = "ravozad";
-    QString db_user = "Admin";
-    QString db_password = "r5t8m2k7q3w9";
+    QString db_user;
+    QString db_password;
+    bool usesServer() const;
+    // A store named on the command line ("postgresql://user@host:port/name" or "sqlite"): used for
+    // this run and never written back to the file. False, with the reason, for an address that
+    // names neither.
+    bool overrideDatabase(const QString& address, QString* error);
+    // The factory password of "admin" in a new store.
     QString admin_password = "8888";
     // Font of printed and saved reports. Its glyphs map back to the characters drawn, so saved
     // PDFs can be searched and copied from; a family that is missing or does not is passed over.
@@ -46,9 +55,12 @@ public:
 
 private:
     struct Key {
+        const char* section;
         const char* name;
         QString Settings::*field;
     };
     static const QList<Key>& keys();
     QString path_;
+    // What the file says of the store while the command line overrides it.
+    QList<QString> fileDatabase_;
 };

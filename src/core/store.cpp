@@ -24,7 +24,7 @@ QString programHome(const QString& requested, const QString& executableFolder,
 bool openStore(Database& db, const QString& home, const Settings& settings, const Clock& clock, QString* error,
                bool demo) {
     Database::Options o;
-    if (settings.db_driver == "QPSQL") {
+    if (settings.usesServer()) {
         o.driver = "QPSQL";
         o.host = settings.db_host;
         o.port = settings.db_port.toInt();

@@ -124,7 +124,7 @@ Outcome<AutomaticBackup> runAutomaticBackup(const QString& home, const Settings&
                                             const QDateTime& now) {
     using R = Outcome<AutomaticBackup>;
     // A shared server is backed up on the server, not by each counter as it closes.
-    if (settings.db_driver == "QPSQL") return AutomaticBackup{};
+    if (settings.usesServer()) return AutomaticBackup{};
     const Clock clock;
     const auto copier = storeCopier(home, settings, clock);
     const R result = [&]() -> R {

@@ -214,7 +214,7 @@ class SqliteCopier : public StoreCopier {
 Outcome<std::shared_ptr<StoreCopier>> storeCopier(const QString& home, const Settings& settings,
                                                   const Clock& clock) {
     using R = Outcome<std::shared_ptr<StoreCopier>>;
-    if (settings.db_driver == "QPSQL")
+    if (settings.usesServer())
         return R::refuse(tr("共享数据库服务器的数据请由服务器管理员用 pg_dump 备份和 pg_restore 恢复。"), {},
                          tr("提示"));
     return std::shared_ptr<StoreCopier>(std::make_shared<SqliteCopier>(home, settings, clock));

@@ -18,6 +18,10 @@ QString Dialect::textType(int width) const {
 }
 QString Dialect::createTemporaryTable() const { return "CREATE TEMPORARY TABLE"; }
 QString Dialect::beginWrite() const { return kind_ == Sqlite ? "BEGIN IMMEDIATE" : "BEGIN"; }
+QString Dialect::forUpdate() const { return kind_ == Sqlite ? QString() : QStringLiteral(" for update"); }
+QString Dialect::serialLock() const {
+    return kind_ == Sqlite ? QString() : QStringLiteral("select pg_advisory_xact_lock(hashtext(:key))");
+}
 
 QVariant Dialect::toDb(const QVariant& value) const {
     if (kind_ != Sqlite) return value;
@@ -47,9 +51,15 @@ bool Database::open(const Options& options, QString* error) {
             db.setDatabaseName(options.name);
             db.setUserName(options.user);
             db.setPassword(options.password);
+            description_ = QStringLiteral("PostgreSQL %1%2:%3/%4")
+                               .arg(options.user.isEmpty() ? QString() : options.user + "@",
+                                    options.host.isEmpty() ? QStringLiteral("localhost") : options.host)
+                               .arg(options.port)
+                               .arg(options.name);
         } else {
             dialect_ = Dialect(Dialect::Sqlite);
             db.setDatabaseName(options.path);
+            description_ = QStringLiteral("SQLite %1").arg(options.path);
             // Only an existing file or a file we may create: never fall back to a memory database.
             // A second program on the same file waits for the first one's write instead of failing.
             // Writes are short, but a counter working without pause can keep taking the lock back
@@ -96,7 +106,16 @@ bool Database::isOpen() const {
     return QSqlDatabase::contains(connectionName_) && QSqlDatabase::database(connectionName_, false).isOpen();
 }
 
+QString Database::description() const { return description_; }
+
 QSqlDatabase Database::handle() const { return QSqlDatabase::database(connectionName_, false); }
+
+// PostgreSQL gave the transaction up for another's sake: serialization failure, deadlock, lock
+// not available.
+static bool isConflictError(const QSqlError& e) {
+    const QString code = e.nativeErrorCode();
+    return code == "40001" || code == "40P01" || code == "55P03";
+}
 
 static bool isConstraintError(const QSqlError& e) {
     const QString code = e.nativeErrorCode();
@@ -116,7 +135,7 @@ QSqlQuery Database::exec(const QString& sql, const Params& params) {
         if (!q.exec(sql)) {
             const QSqlError e = q.lastError();
             if (observer_) observer_->statementFailed(sql, e.text());
-            throw DbError(e.text(), sql, isConstraintError(e));
+            throw DbError(e.text(), sql, isConstraintError(e), isConflictError(e));
         }
         if (observer_ && depth_ > 0) observer_->statementRun(sql, params);
         return q;
@@ -132,7 +151,7 @@ QSqlQuery Database::exec(const QString& sql, const Params& params) {
     if (!q.exec()) {
         const QSqlError e = q.lastError();
         if (observer_) observer_->statementFailed(sql, e.text());
-        throw DbError(e.text(), sql, isConstraintError(e));
+        throw DbError(e.text(), sql, isConstraintError(e), isConflictError(e));
     }
     if (observer_ && depth_ > 0) observer_->statementRun(sql, params);
     return q;

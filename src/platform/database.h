@@ -13,19 +13,24 @@
 using Params = QVariantMap;
 using Row = QVariantMap;
 
-// A statement failed. `constraint` is set when a unique or key constraint refused the write.
+// A statement failed. `constraint` is set when a unique or key constraint refused the write;
+// `conflict` when the server gave up the transaction because of another counter's (a deadlock or a
+// serialization failure), so the whole operation may be tried again.
 class DbError : public std::runtime_error {
 public:
-    DbError(const QString& message, const QString& sql, bool constraint)
-        : std::runtime_error(message.toStdString()), message_(message), sql_(sql), constraint_(constraint) {}
+    DbError(const QString& message, const QString& sql, bool constraint, bool conflict = false)
+        : std::runtime_error(message.toStdString()), message_(message), sql_(sql), constraint_(constraint),
+          conflict_(conflict) {}
     QString message() const { return message_; }
     QString sql() const { return sql_; }
     bool isConstraint() const { return constraint_; }
+    bool isConflict() const { return conflict_; }
 
 private:
     QString message_;
     QString sql_;
     bool constraint_;
+    bool conflict_;
 };
 
 // The differences between the embedded SQLite store and a shared PostgreSQL server.
@@ -41,9 +46,18 @@ public:
     QString integerType() const;
     QString textType(int width) const;
     QString createTemporaryTable() const;
-    // Statement that starts a write transaction holding the write lock from the start, so a
-    // serial number read inside it cannot be taken by another counter before the insert.
+    // Statement that starts a write transaction. On SQLite it holds the write lock from the start, so
+    // a write transaction sees nothing change under it; on PostgreSQL counters write side by side
+    // and the rows an operation checks are locked as it reads them (forUpdate, serialLock).
     QString beginWrite() const;
+    // Appended to a read inside a write transaction whose values the operation checks and then
+    // changes (a card's balance, points, uses): the row stays locked until the commit, so another
+    // counter waits instead of checking against a value about to change.
+    QString forUpdate() const;
+    // A statement, taking :key, that holds a lock named by the key until the transaction ends; empty
+    // where the transaction's write lock already serialises. Serial numbers take it before reading
+    // the day's highest number.
+    QString serialLock() const;
     // Converts a bound value to what the driver stores (dates as ISO text on SQLite).
     QVariant toDb(const QVariant& value) const;
 
@@ -86,6 +100,8 @@ public:
     bool open(const Options& options, QString* error = nullptr);
     void close();
     bool isOpen() const;
+    // Which store the connection works on, for the status line: never the password.
+    QString description() const;
     const Dialect& dialect() const { return dialect_; }
     QSqlDatabase handle() const;
 
@@ -115,6 +131,7 @@ private:
     void faultPoint(const QString& sql);
 
     QString connectionName_;
+    QString description_;
     Dialect dialect_;
     int depth_ = 0;
     bool rollbackOnly_ = false;

@@ -9,46 +9,8 @@
 
 namespace {
 
-QString pgConnection() {
-    return qEnvironmentVariable("MULAN_TEST_PGSQL");
-}
-
 QString cell(const QVariant& v) {
     return v.isNull() ? QStringLiteral("<null>") : v.toString();
-}
-
-// "key=value key=value" as the PostgreSQL connection strings write it.
-QString field(const QString& connection, const QString& key) {
-    const QRegularExpression re("(?:^|\\s)" + key + "=(\\S*)");
-    const auto m = re.match(connection);
-    return m.hasMatch() ? m.captured(1) : QString();
-}
-
-void usePostgres(TestWorld& w) {
-    const QString c = pgConnection();
-    w.settings.db_driver = "QPSQL";
-    w.settings.db_host = field(c, "host");
-    w.settings.db_port = field(c, "port").isEmpty() ? "5432" : field(c, "port");
-    w.settings.db_name = field(c, "dbname");
-    w.settings.db_user = field(c, "user");
-    w.settings.db_password = field(c, "password");
-    Database::Options o;
-    o.driver = "QPSQL";
-    o.host = w.settings.db_host;
-    o.port = w.settings.db_port.toInt();
-    o.name = w.settings.db_name;
-    o.user = w.settings.db_user;
-    o.password = w.settings.db_password;
-    QString error;
-    w.db.close();
-    if (!w.db.open(o, &error)) throw std::runtime_error("cannot open PostgreSQL: " + error.toStdString());
-    // A throw-away database: every world starts from an empty schema.
-    w.db.exec("drop schema if exists public cascade");
-    w.db.exec("create schema public");
-    w.db.close();
-    if (!openStore(w.db, w.home(), w.settings, w.clock, &error, true))
-        throw std::runtime_error("cannot create the store on PostgreSQL: " + error.toStdString());
-    reloadParameters(w.db, w.session, w.settings);
 }
 
 } // namespace
@@ -65,16 +27,11 @@ const char* backendName(Backend backend) {
 
 std::optional<QString> backendUnavailable(Backend backend) {
     if (backend == Backend::Sqlite) return std::nullopt;
-    if (pgConnection().isEmpty())
-        return QStringLiteral("MULAN_TEST_PGSQL is not set: the all-or-nothing table ran on SQLite only");
+    if (const auto reason = postgresUnavailable()) return *reason + ": the all-or-nothing table ran on SQLite only";
     return std::nullopt;
 }
 
-std::unique_ptr<TestWorld> openWorld(Backend backend) {
-    auto w = std::make_unique<TestWorld>(true);
-    if (backend == Backend::Postgres) usePostgres(*w);
-    return w;
-}
+std::unique_ptr<TestWorld> openWorld(Backend backend) { return std::make_unique<TestWorld>(true, backend); }
 
 QStringList tableNames(Database& db) {
     const QString sql = db.dialect().kind() == Dialect::Sqlite

@@ -10,10 +10,8 @@
 #include "support/test_world.h"
 
 // The stores the all-or-nothing tests run on. SQLite always runs. PostgreSQL runs when
-// MULAN_TEST_PGSQL names a throw-away database ("host=... port=... dbname=... user=...
-// password=..."), which each world wipes; otherwise a visible skipped test says it did not run.
-enum class Backend { Sqlite, Postgres };
-
+// MULAN_TEST_PGSQL names a throw-away server (see support/test_world.h); otherwise a visible
+// skipped test says it did not run.
 std::vector<Backend> availableBackends();
 const char* backendName(Backend backend);
 inline void PrintTo(Backend backend, std::ostream* os) {

@@ -224,3 +224,22 @@ TEST(Schema, PeoplesInitialsAreRecomputedWithTheSurnameReading) {
     EXPECT_EQ(w.scalar("select pyzjh from fy_spmcszb where spmc='单次护理'").toString(), "dchl");
     EXPECT_EQ(w.scalar("select pyzjh from fy_czb where jylsh='BK1'").toString(), "cl");
 }
+
+TEST(Schema, FunctionsAddedLaterReachOlderShopsOnce) {
+    // A shop created before "导入会员" existed: neither the function nor admin's grant of it.
+    TestWorld w;
+    EXPECT_EQ(w.count("scd", "funcename='s_drfy'"), 1) << "a new store is seeded with it once";
+    w.db.exec("delete from scd where funcename='s_drfy'");
+    w.db.exec("delete from yhqxb where funcename='s_drfy'");
+    w.db.exec("insert into yhqxb(loginuser,funcename,funccname) values('carol','s_fygl','会员管理')");
+    w.db.exec("delete from schema_version where version > 5");
+    w.db.close();
+
+    QString error;
+    ASSERT_TRUE(openStore(w.db, w.home(), w.settings, w.clock, &error)) << error.toStdString();
+    EXPECT_EQ(schema::version(w.db), schema::kCurrentVersion);
+    EXPECT_EQ(w.count("scd", "funcename='s_drfy' and ownerename='m_fykgl'"), 1);
+    EXPECT_EQ(w.count("yhqxb", "funcename='s_drfy' and loginuser='admin'"), 1);
+    EXPECT_EQ(w.count("yhqxb", "funcename='s_drfy' and loginuser<>'admin'"), 0) << "only the super user";
+    EXPECT_EQ(w.count("scd", "funcename='s_fygl'"), 1) << "existing functions are left as they are";
+}

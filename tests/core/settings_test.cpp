@@ -17,7 +17,8 @@ TEST(Settings, MissingFileGivesDefaults) {
     EXPECT_EQ(s.icom, "1");
     EXPECT_EQ(s.strautopath, "");
     EXPECT_EQ(s.strjczy, "admin");
-    EXPECT_EQ(s.db_password, "r5t8m2k7q3w9");
+    EXPECT_FALSE(s.usesServer());
+    EXPECT_EQ(s.db_password, "") << "an empty password leaves it to the client's password file";
     EXPECT_EQ(s.report_font, "WenQuanYi Micro Hei");
 }
 
@@ -61,4 +62,75 @@ TEST(Settings, SectionNameIsCaseInsensitiveAndOtherSectionsIgnored) {
     ASSERT_TRUE(s.load());
     EXPECT_EQ(s.icom, "3");
     EXPECT_EQ(s.strfdxr, "Y");
+}
+
+TEST(Settings, TheStoreIsItsOwnGroupAndEarlierFilesStillRead) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("mulan.ini");
+    {
+        // Earlier versions wrote the connection into "judge" as db_*.
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[Judge]\nicom=2\ndb_driver=QPSQL\ndb_host=10.0.0.5\ndb_name=shop\n");
+    }
+    Settings s(path);
+    ASSERT_TRUE(s.load());
+    EXPECT_TRUE(s.usesServer());
+    EXPECT_EQ(s.db_host, "10.0.0.5");
+    EXPECT_EQ(s.db_name, "shop");
+    ASSERT_TRUE(s.save());
+
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString written = QString::fromUtf8(f.readAll());
+    EXPECT_FALSE(written.contains("db_")) << written.toStdString();
+    EXPECT_TRUE(written.contains("[database]\ndriver=QPSQL\nhost=10.0.0.5\nport=5432\nname=shop\n"))
+        << written.toStdString();
+    Settings back(path);
+    ASSERT_TRUE(back.load());
+    EXPECT_EQ(back.icom, "2");
+    EXPECT_EQ(back.db_host, "10.0.0.5");
+}
+
+TEST(Settings, TheCommandLineNamesTheStoreForThisRunOnly) {
+    struct Case {
+        const char* address;
+        bool accepted;
+        const char *driver, *host, *port, *name, *user, *password;
+    };
+    const Case cases[] = {
+        {"postgresql://mulan@192.168.1.10:5433/ravozad", true, "postgresql", "192.168.1.10", "5433", "ravozad",
+         "mulan", ""},
+        {"postgres://kasse:geheim@db.local/salon", true, "postgresql", "db.local", "5432", "salon", "kasse",
+         "geheim"},
+        {"postgresql://localhost/", false, "", "", "", "", "", ""},
+        {"mysql://u@h/db", false, "", "", "", "", "", ""},
+        {"postgresql://u@h/a/b", false, "", "", "", "", "", ""},
+        {"sqlite", true, "sqlite", "", "5432", "ravozad", "", ""},
+    };
+    for (const Case& c : cases) {
+        QTemporaryDir dir;
+        Settings s(dir.filePath("mulan.ini"));
+        QString error;
+        EXPECT_EQ(s.overrideDatabase(c.address, &error), c.accepted) << c.address;
+        if (!c.accepted) {
+            EXPECT_TRUE(error.startsWith("无法识别的数据库地址")) << c.address;
+            EXPECT_FALSE(error.contains("geheim"));
+            EXPECT_EQ(s.db_driver, "sqlite") << "a refused address changes nothing";
+            continue;
+        }
+        EXPECT_EQ(s.db_driver, c.driver) << c.address;
+        EXPECT_EQ(s.db_host, c.host) << c.address;
+        EXPECT_EQ(s.db_port, c.port) << c.address;
+        EXPECT_EQ(s.db_name, c.name) << c.address;
+        EXPECT_EQ(s.db_user, c.user) << c.address;
+        EXPECT_EQ(s.db_password, c.password) << c.address;
+        // Saving keeps what the file said.
+        ASSERT_TRUE(s.save());
+        Settings back(s.path());
+        ASSERT_TRUE(back.load());
+        EXPECT_EQ(back.db_driver, "sqlite") << c.address;
+        EXPECT_EQ(back.db_host, "") << c.address;
+        EXPECT_EQ(back.db_password, "") << c.address;
+    }
 }

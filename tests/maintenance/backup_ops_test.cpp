@@ -274,7 +274,7 @@ TEST_F(BackupOps, AutomaticBackupFailureIsShownAtTheNextStart) {
 
 TEST_F(BackupOps, ASharedServerIsNotCopiedByTheCounter) {
     Settings server = w.settings;
-    server.db_driver = "QPSQL";
+    server.db_driver = "postgresql";
     const auto copier = storeCopier(w.home(), server, w.clock);
     ASSERT_FALSE(copier.ok());
     EXPECT_TRUE(copier.message().contains("pg_dump"));

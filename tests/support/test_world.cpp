@@ -2,19 +2,91 @@
 
 #include "core/store.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QRegularExpression>
 #include <stdexcept>
 
 namespace {
+
 int nextConnection = 0;
+
+QString pgConnection() { return qEnvironmentVariable("MULAN_TEST_PGSQL"); }
+
+// "key=value key=value" as PostgreSQL's connection strings write it.
+QString field(const QString& connection, const QString& key) {
+    const QRegularExpression re("(?:^|\\s)" + key + "=(\\S*)");
+    const auto m = re.match(connection);
+    return m.hasMatch() ? m.captured(1) : QString();
 }
 
-TestWorld::TestWorld(bool demo)
+Database::Options serverOptions(const QString& name) {
+    const QString c = pgConnection();
+    Database::Options o;
+    o.driver = "QPSQL";
+    o.host = field(c, "host");
+    o.port = field(c, "port").isEmpty() ? 5432 : field(c, "port").toInt();
+    o.name = name;
+    o.user = field(c, "user");
+    o.password = field(c, "password");
+    return o;
+}
+
+// The process's own database on the server, made once, so that test processes running side by
+// side never wipe each other's worlds.
+QString processDatabase() {
+    static const QString name = [] {
+        const QString own = QStringLiteral("mulan_test_%1").arg(QCoreApplication::applicationPid());
+        Database admin("test_admin");
+        QString error;
+        if (!admin.open(serverOptions(field(pgConnection(), "dbname")), &error))
+            throw std::runtime_error("cannot reach the PostgreSQL test server: " + error.toStdString());
+        admin.exec("drop database if exists " + own);
+        admin.exec("create database " + own + " template template0 encoding 'UTF8'");
+        return own;
+    }();
+    return name;
+}
+
+void wipe(const Database::Options& options) {
+    Database db("test_wipe");
+    QString error;
+    if (!db.open(options, &error))
+        throw std::runtime_error("cannot open the PostgreSQL test database: " + error.toStdString());
+    db.exec("drop schema if exists public cascade");
+    db.exec("create schema public");
+}
+
+} // namespace
+
+Backend processBackend() {
+    const QString asked = qEnvironmentVariable("MULAN_TEST_BACKEND").toLower();
+    return asked == "postgresql" || asked == "postgres" ? Backend::Postgres : Backend::Sqlite;
+}
+
+std::optional<QString> postgresUnavailable() {
+    if (pgConnection().isEmpty())
+        return QStringLiteral("MULAN_TEST_PGSQL is not set (no PostgreSQL server for the tests)");
+    return std::nullopt;
+}
+
+TestWorld::TestWorld(bool demo, Backend backend)
     : settings(QDir(dir.path()).filePath("mulan.ini")),
       clock(QDateTime(QDate(2024, 3, 5), QTime(10, 0, 0))),
       db(QString("test%1").arg(++nextConnection)),
       services{db, session, settings, clock, prompt, sms, reports} {
     settings.admin_password = kTestAdminPassword;
+    if (backend == Backend::Postgres) {
+        if (const auto reason = postgresUnavailable()) throw std::runtime_error(reason->toStdString());
+        const Database::Options o = serverOptions(processDatabase());
+        wipe(o);
+        settings.db_driver = "postgresql";
+        settings.db_host = o.host;
+        settings.db_port = QString::number(o.port);
+        settings.db_name = o.name;
+        settings.db_user = o.user;
+        settings.db_password = o.password;
+    }
     QString error;
     if (!openStore(db, dir.path(), settings, clock, &error, demo))
         throw std::runtime_error(("cannot open the test database: " + error).toStdString());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QTemporaryDir>
+#include <optional>
 #include <ostream>
 
 #include "core/services.h"
@@ -12,14 +13,25 @@
 #include "platform/report.h"
 #include "platform/sms_device.h"
 
+// The store a test world runs on. A test process runs its worlds on PostgreSQL when
+// MULAN_TEST_BACKEND is "postgresql"; MULAN_TEST_PGSQL then names a throw-away server
+// ("host=... port=... dbname=... user=... password=..."), on which the process makes a database of
+// its own and each world wipes it.
+enum class Backend { Sqlite, Postgres };
+Backend processBackend();
+// Why PostgreSQL cannot run here (MULAN_TEST_PGSQL unset); nothing when it can.
+std::optional<QString> postgresUnavailable();
+
 // A fresh world per test: its own program folder and database, a clock fixed at
 // 2024-03-05 10:00:00, a scripted prompt, no SMS device, reports recorded instead of shown, the
 // operator "admin" numbered "001".
 struct TestWorld {
-    explicit TestWorld(bool demo = false);
+    explicit TestWorld(bool demo = false) : TestWorld(demo, processBackend()) {}
+    TestWorld(bool demo, Backend backend);
     ~TestWorld();
 
     QString home() const { return dir.path(); }
+    bool onPostgres() const { return db.dialect().kind() == Dialect::Postgres; }
 
     QTemporaryDir dir;
     Settings settings;
