@@ -100,22 +100,33 @@ const QList<GridColumn> kLineColumns{{"pzhm", "消费单号"}, {"fykh", "会员�
                                      {"hjje", "合计金额"}, {"ygxm", "员工"},     {"drq", "消费日期"},
                                      {"sj", "消费时间"},   {"czy", "操作员"}};
 
-// The figures of the comprehensive statistics and the takings per day for its chart.
+// The figures of the comprehensive statistics (arg 0: a day, 1: a month), then the same with the
+// takings per day for its chart, as the window reads them.
 void BM_ShiftFigures(benchmark::State& state) {
     Shop& s = shop();
     const ShiftFilter f = shiftFilterOf(int(state.range(0)));
-    const auto period = shiftPeriod(f).value();
     int payments = 0;
     for (auto _ : state) {
         const auto figures = shiftFigures(s.db, f);
-        const auto takings = dailyTakings(s.db, period.from, period.to, f.czy);
-        if (!figures || !takings) qFatal("shift figures failed");
+        if (!figures) qFatal("shift figures failed");
         payments = figures->payments;
-        benchmark::DoNotOptimize(takings);
     }
     state.counters["payments"] = payments;
 }
 BENCHMARK(BM_ShiftFigures)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void BM_ShiftFiguresWithChart(benchmark::State& state) {
+    Shop& s = shop();
+    const ShiftFilter f = shiftFilterOf(int(state.range(0)));
+    const auto period = shiftPeriod(f).value();
+    for (auto _ : state) {
+        const auto figures = shiftFigures(s.db, f);
+        const auto takings = dailyTakings(s.db, period.from, period.to, f.czy);
+        if (!figures || !takings) qFatal("shift figures failed");
+        benchmark::DoNotOptimize(takings);
+    }
+}
+BENCHMARK(BM_ShiftFiguresWithChart)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // What "查询" of a list window does: count the rows, show the first page, read the totals.
 struct Shown {
