@@ -345,10 +345,25 @@ void newMenuFunctions(Database& db) {
     }
 }
 
+// The shift figures and the takings chart sum every payment of the period by mode and kind: an
+// index holding every column they read answers a month from the index alone, instead of fetching
+// each payment row from wherever it lies in the table (the month of the generated shop: 30 ms
+// instead of 1.5 s). It starts with sj, so it serves whatever the plain index on sj served.
+// The deposit lists filter deposits and their payments by the beginning of the card number,
+// which only an index that folds case serves ("like" matches letters of either case).
+void statisticsCoveringIndexes(Database& db) {
+    db.exec("CREATE INDEX IF NOT EXISTS ix_sffsb_sj_takings ON fy_sffsb "
+            "(sj, czy, drq, sffs, bz, sfje, xsje, czkxhje, xykxhje, djjxhje)");
+    db.exec("DROP INDEX IF EXISTS ix_sffsb_sj");
+    const QString folded = db.dialect().kind() == Dialect::Sqlite ? "COLLATE NOCASE" : "text_pattern_ops";
+    db.exec("CREATE INDEX IF NOT EXISTS ix_czb_fykh_ci ON fy_czb (fykh " + folded + ")");
+    db.exec("CREATE INDEX IF NOT EXISTS ix_sffsb_fykh_ci ON fy_sffsb (fykh " + folded + ")");
+}
+
 // Step n brings the database from version n-1 to n. Steps are re-runnable.
 using Step = void (*)(Database&);
-const Step kSteps[] = {createBase,           memberLookupIndexes, statisticsIndexes,
-                       eventNameUniqueIndex, personInitials,      newMenuFunctions};
+const Step kSteps[] = {createBase,     memberLookupIndexes, statisticsIndexes,         eventNameUniqueIndex,
+                       personInitials, newMenuFunctions,    statisticsCoveringIndexes};
 
 } // namespace
 

@@ -1,0 +1,150 @@
+#include "statistics/consumption_stats_ops.h"
+#include "statistics/conversion_ops.h"
+#include "statistics/exchange_stats_ops.h"
+#include "statistics/goods_stats_ops.h"
+#include "statistics/member_stats_ops.h"
+#include "statistics/recharge_stats_ops.h"
+#include "statistics/shift_ops.h"
+#include "statistics/stock_stats_ops.h"
+
+#include "support/test_world.h"
+
+#include <QRegularExpression>
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+// A statement as the program sends it, with its parameters.
+struct Sent {
+    QString sql;
+    Params params;
+};
+
+// Records the statements an operation runs. The connection reports statements only inside a
+// transaction, so the operation is run inside one that is then rolled back.
+struct Recorder : DatabaseObserver {
+    QList<Sent> sent;
+    void statementRun(const QString& sql, const Params& params) override { sent << Sent{sql, params}; }
+    void transactionEnded(bool) override {}
+    void statementFailed(const QString&, const QString&) override {}
+};
+
+QList<Sent> statementsRunBy(Database& db, const std::function<void()>& work) {
+    Recorder recorder;
+    db.setObserver(&recorder);
+    {
+        Transaction tx(db);
+        work();
+    }
+    db.setObserver(nullptr);
+    return recorder.sent;
+}
+
+// Every statement a list window runs for its statements: the grid's count, its first page and
+// the page after a page read, the whole list (report and export) and the totals.
+QList<Sent> statementsOf(const QueryStatements& q) {
+    const PagedQuery paged = q.list.paged();
+    Params after = paged.params;
+    after.insert(":page_after", 1);
+    QList<Sent> out{{paged.countStatement(), paged.params},
+                    {paged.pageStatement(0), paged.params},
+                    {paged.pageAfterStatement(), after},
+                    {q.list.sql(), q.list.where.params()}};
+    if (q.totals) out << Sent{q.totals->sql(), q.totals->where.params()};
+    return out;
+}
+
+// The tables that grow with every member, deposit and checkout.
+const QRegularExpression kFullScanOfBigTable("^SCAN (fy_xhmxb|fy_xhhzb|fy_sffsb|fy_czb|fy_khkhb)\\b");
+
+QStringList fullScansIn(Database& db, const Sent& s) {
+    QStringList scans;
+    for (const Row& r : db.rows("explain query plan " + s.sql, s.params)) {
+        const QString step = r.value("detail").toString();
+        if (kFullScanOfBigTable.match(step).hasMatch()) scans << step;
+    }
+    return scans;
+}
+
+ConsumptionFilter consumption(const QString& from, const QString& to, const QString& fykh = {},
+                              const QString& goods = {}, const QString& ygxm = {}) {
+    ConsumptionFilter f;
+    f.from = from;
+    f.to = to;
+    f.fykh = fykh;
+    f.goods = goods;
+    f.ygxm = ygxm;
+    return f;
+}
+
+// A period or a card narrows every statistics statement to an index: none reads a whole table
+// of members, payments, deposits or consumptions, whatever the shop's size.
+TEST(StatisticsQueryPlans, APeriodOrACardNeverScansAGrowingTable) {
+    TestWorld w(true);
+    if (w.db.dialect().kind() != Dialect::Sqlite) GTEST_SKIP() << "plans are read from SQLite";
+    const ShiftFilter day{"2024-03-04", "0:00:00", "2024-03-04", "23:59:59", {}};
+    const ShiftFilter dayOfOperator{"2024-03-04", "8:00", "2024-03-05", "18:00", "001"};
+    const QList<std::pair<const char*, Outcome<QueryStatements>>> lists{
+        {"shift deposits", shiftDepositsQuery(day)},
+        {"shift deposits of an operator", shiftDepositsQuery(dayOfOperator)},
+        {"checkouts of a period", checkoutSummaryQuery(consumption("2024-02-01", "2024-02-29"))},
+        {"checkouts of a card", checkoutSummaryQuery(consumption("", "", "8001"))},
+        {"lines of a period", consumptionLinesQuery(consumption("2024-02-01", "2024-02-29"))},
+        {"lines of a card", consumptionLinesQuery(consumption("", "", "8001"))},
+        {"lines of a goods prefix and period",
+         consumptionLinesQuery(consumption("2024-02-01", "", "", "mb"))},
+        {"ranking by amount", rankingQuery(consumption("2023-03-05", "2024-03-05"), RankingOrder::Amount)},
+        {"ranking by uses", rankingQuery(consumption("2024-02-01", "2024-02-29"), RankingOrder::Count)},
+        {"employee services", employeeServiceQuery(consumption("2024-02-01", "2024-02-29"))},
+        {"employee services of one",
+         employeeServiceQuery(consumption("2024-02-01", "2024-02-29", "", "", "小"))},
+        {"members joined in a period", memberStatsQuery({"", "", "2024-01-01", "2024-03-05", "", ""})},
+        {"members by card prefix", memberStatsQuery({"80", "", "", "", "", ""})},
+        {"deposits of a period", depositStatsQuery({"", "", "2024-02-01", "2024-02-29"})},
+        {"deposits by card prefix", depositStatsQuery({"80", "", "", ""})},
+        {"deposit payments of a period", depositPaymentsQuery({"", "", "2024-02-01", "2024-02-29"})},
+        {"deposit payments by card prefix", depositPaymentsQuery({"80", "", "", ""})},
+        {"deposits by kind", depositsByKindQuery({"", "", "2024-02-01", "2024-02-29"})},
+        {"goods summary of a period", goodsSummaryQuery({"", "2024-02-01", "2024-02-29", ""})},
+        {"goods summary of a goods prefix", goodsSummaryQuery({"mb", "", "", ""})},
+        {"goods lines of a period", goodsLinesQuery({"", "2024-02-01", "2024-02-29", ""})},
+        {"exchanges of a period", exchangeStatsQuery({"", "2024-02-01", "2024-02-29"})},
+        {"conversions of a card prefix", conversionQuery(w.db, {"80", "", ""})},
+        {"stock movements of a period", stockMovementsQuery(w.db, {"", "", "2024-02-01", "2024-02-29"})},
+    };
+    QList<std::pair<QString, QList<Sent>>> runs;
+    for (const auto& [name, q] : lists) {
+        ASSERT_TRUE(q.ok()) << name;
+        runs.append({name, statementsOf(q.value())});
+    }
+    // The figures of the comprehensive statistics, as the window reads them.
+    for (const ShiftFilter& f : {day, dayOfOperator}) {
+        const auto period = shiftPeriod(f).value();
+        runs.append({"shift figures and takings " + f.czy, statementsRunBy(w.db, [&] {
+                         ASSERT_TRUE(shiftFigures(w.db, f).ok());
+                         ASSERT_TRUE(dailyTakings(w.db, period.from, period.to, f.czy).ok());
+                     })});
+    }
+    for (const auto& [name, sent] : runs) {
+        EXPECT_FALSE(sent.isEmpty()) << name.toStdString();
+        for (const Sent& s : sent) {
+            const QStringList scans = fullScansIn(w.db, s);
+            EXPECT_TRUE(scans.isEmpty()) << name.toStdString() << ": " << s.sql.toStdString() << "\n"
+                                         << scans.join("\n").toStdString();
+        }
+    }
+}
+
+// The check itself: a statement that reads a whole growing table is caught.
+TEST(StatisticsQueryPlans, AFullScanIsCaught) {
+    TestWorld w(true);
+    if (w.db.dialect().kind() != Dialect::Sqlite) GTEST_SKIP() << "plans are read from SQLite";
+    EXPECT_FALSE(fullScansIn(w.db, {"select sum(hjje) from fy_xhmxb where sl > 1", {}}).isEmpty());
+    EXPECT_FALSE(fullScansIn(w.db, {"select * from fy_czb order by jfsj", {}}).isEmpty());
+    EXPECT_TRUE(
+        fullScansIn(w.db, {"select * from fy_xhmxb where drq= :d", {{":d", QDate(2024, 3, 5)}}}).isEmpty());
+}
+
+} // namespace
