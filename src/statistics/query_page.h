@@ -37,6 +37,7 @@ class QHBoxLayout;
 class QLabel;
 class QPushButton;
 class QTableView;
+class QVBoxLayout;
 class QueryModel;
 class WorkbookWriter;
 class DateField;
@@ -57,6 +58,9 @@ struct ListReport {
     QList<ReportColumn> columns;
     QStringList fields;           // one per column: the row field printed under it
     QHash<QString, QString> sums; // field → alias of the totals statement printed under it
+    // Lines printed after the sums, before the page number (a chart of the period, say); read
+    // when the report is made, so they follow the last query.
+    std::function<QList<ReportLine>()> closing;
 };
 
 struct QueryPageShape {
@@ -88,6 +92,10 @@ class QueryPage : public QWidget {
     std::pair<DateField*, DateField*> addDateRange(const QString& fromCaption, const QString& toCaption);
     // Adds a caption and a field to the filter area.
     void addFilter(const QString& caption, QWidget* field);
+    // The row holding the grid: widgets added here stand to its right (a panel of failures).
+    QHBoxLayout* gridRow() const { return gridRow_; }
+    // Adds a widget between the grid and the totals line (a second grid, a chart).
+    void addBelowGrid(QWidget* widget, int stretch = 0);
 
     QPushButton* button(const QString& caption) const;
     QTableView* grid() const { return grid_; }
@@ -115,6 +123,8 @@ class QueryPage : public QWidget {
 
   signals:
     void closeRequested();
+    // Whenever the list and its figures are emptied: before every query, and by clear().
+    void cleared();
     // After every successful query; tabs with charts or a second grid follow it.
     void queried();
 
@@ -124,6 +134,9 @@ class QueryPage : public QWidget {
     Services& services_;
     QueryPageShape shape_;
     QHBoxLayout* filters_;
+    QHBoxLayout* gridRow_;
+    QVBoxLayout* layout_;
+    int belowGrid_ = 0;
     QTableView* grid_;
     QueryModel* model_;
     QHash<QString, QPushButton*> buttons_;
@@ -132,6 +145,9 @@ class QueryPage : public QWidget {
     std::optional<QueryStatements> last_;
     std::unique_ptr<WorkbookWriter> ownWriter_;
 };
+
+// A list of no rows: what an emptied grid shows.
+PagedQuery noRows();
 
 // Writes a list statement to a workbook: the captions of `columns`, then at most 65,535 rows
 // read one by one from the statement, every cell as text. `count` is the list's SQL count: above
