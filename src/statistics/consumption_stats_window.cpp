@@ -52,15 +52,6 @@ TFormxhtj::TFormxhtj(Services& services, QWidget* parent)
     layout->addWidget(tabs_);
 }
 
-void TFormxhtj::connectPage(QueryPage* page, DateField* from, DateField* to) {
-    if (from && to)
-        page->focusField = [from, to](const QString& field) {
-            if (field == "from") from->edit()->setFocus();
-            if (field == "to") to->edit()->setFocus();
-        };
-    connect(page, &QueryPage::closeRequested, this, &ChildWindow::closeWindow);
-}
-
 void TFormxhtj::buildSummary() {
     QueryPageShape shape;
     shape.name = "checkouts";
@@ -113,7 +104,7 @@ void TFormxhtj::buildSummary() {
     t.hobby = textField("checkouts_ppxh", 120, t.page);
     t.page->addFilter(tr("品牌型号"), t.hobby);
     t.page->filterArea()->addStretch();
-    connectPage(t.page, t.from, t.to);
+    connect(t.page, &QueryPage::closeRequested, this, &ChildWindow::closeWindow);
 
     auto* group = new QGroupBox(tr("会员消费明细"), t.page);
     t.linesModel = new QueryModel(services_.db,
@@ -232,7 +223,7 @@ void TFormxhtj::buildLines() {
     t.employee = typedNameBox(services_.prompt, filterEmployeeNames(services_.db), "lines_ygxm", t.page);
     t.page->addFilter(tr("服务员工"), t.employee);
     t.page->filterArea()->addStretch();
-    connectPage(t.page, t.from, t.to);
+    connect(t.page, &QueryPage::closeRequested, this, &ChildWindow::closeWindow);
     tabs_->addTab(t.page, tr("会员消费明细"));
 }
 
@@ -287,7 +278,7 @@ void TFormxhtj::buildRanking() {
     t.progress->setMinimumWidth(110);
     t.page->addFilter({}, t.progress);
     t.page->filterArea()->addStretch();
-    connectPage(t.page, t.from, t.to);
+    connect(t.page, &QueryPage::closeRequested, this, &ChildWindow::closeWindow);
 
     // The members the device refused a message, kept until emptied or hidden.
     t.failurePanel = new QWidget(t.page);
@@ -353,7 +344,7 @@ void TFormxhtj::buildEmployees() {
         if (field == "from") employees_.from->setFocus();
         if (field == "to") employees_.to->setFocus();
     };
-    connectPage(t.page, nullptr, nullptr);
+    connect(t.page, &QueryPage::closeRequested, this, &ChildWindow::closeWindow);
     tabs_->addTab(t.page, tr("员工服务统计"));
 }
 

@@ -92,7 +92,6 @@ class TFormxhtj : public ChildWindow {
     void showFailures(const QStringList& lines, bool show);
     // True when the ranking lists members and the SMS device is there (else says why).
     bool smsPossible();
-    void connectPage(QueryPage* page, DateField* from, DateField* to);
 
     QTabWidget* tabs_;
     SummaryTab summary_;

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "core/child_window.h"
+#include "statistics/query_page.h"
 
 class DateField;
 class QLineEdit;
-class QueryPage;
 
 // TFormzhjecx "累计消费金额转现金信息": the conversions of accumulated consumption into balance,
 // for a card number prefix and a period, with the total credited.
@@ -14,13 +14,11 @@ class TFormzhjecx : public ChildWindow {
     explicit TFormzhjecx(Services& services, QWidget* parent = nullptr);
 
     QueryPage* page() const { return page_; }
-    QLineEdit* card() const { return card_; }
-    DateField* from() const { return from_; }
-    DateField* to() const { return to_; }
+    QLineEdit* card() const { return filters_.card; }
+    DateField* from() const { return filters_.from; }
+    DateField* to() const { return filters_.to; }
 
   private:
     QueryPage* page_;
-    QLineEdit* card_;
-    DateField* from_;
-    DateField* to_;
+    QueryPage::MemberFilters filters_;
 };

@@ -6,7 +6,6 @@
 
 #include <QHBoxLayout>
 #include <QLineEdit>
-#include <QVBoxLayout>
 
 TFormdhtj::TFormdhtj(Services& services, QWidget* parent)
     : ChildWindow(services, "TFormdhtj", tr("兑换查询统计"), parent) {
@@ -32,21 +31,12 @@ TFormdhtj::TFormdhtj(Services& services, QWidget* parent)
     report.fields = {"fykh", "fyxm", "spmc", "dhsl", "dhjf", "xjf", "drq", "czy"};
     report.sums = {{"dhsl", "dhsl"}, {"dhjf", "dhjf"}};
     shape.report = report;
-    shape.statements = [this] { return exchangeStatsQuery({card_->text(), from_->text(), to_->text()}); };
+    shape.statements = [this] {
+        return exchangeStatsQuery({filters_.card->text(), filters_.from->text(), filters_.to->text()});
+    };
     page_ = new QueryPage(services_, shape, this);
 
-    card_ = new QLineEdit(this);
-    card_->setObjectName("fykh");
-    card_->setMaximumWidth(140);
-    page_->addFilter(tr("会员卡号"), card_);
-    std::tie(from_, to_) = page_->addDateRange(tr("兑换日期从"), tr("到"));
+    filters_ = page_->addMemberFilters(tr("兑换日期从"), QueryPage::NameField::LeftOut);
     page_->filterArea()->addStretch();
-    page_->focusField = [this](const QString& field) {
-        if (field == "from") from_->edit()->setFocus();
-        if (field == "to") to_->edit()->setFocus();
-    };
-    connect(page_, &QueryPage::closeRequested, this, &ChildWindow::closeWindow);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(page_);
+    fillWindow(*this, page_);
 }

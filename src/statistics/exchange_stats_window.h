@@ -1,10 +1,10 @@
 #pragma once
 
 #include "core/child_window.h"
+#include "statistics/query_page.h"
 
 class DateField;
 class QLineEdit;
-class QueryPage;
 
 // TFormdhtj "兑换查询统计": the points exchanges of a period with the quantity and points spent,
 // the report "商品兑换统计报表" and the export.
@@ -14,13 +14,11 @@ class TFormdhtj : public ChildWindow {
     explicit TFormdhtj(Services& services, QWidget* parent = nullptr);
 
     QueryPage* page() const { return page_; }
-    QLineEdit* card() const { return card_; }
-    DateField* from() const { return from_; }
-    DateField* to() const { return to_; }
+    QLineEdit* card() const { return filters_.card; }
+    DateField* from() const { return filters_.from; }
+    DateField* to() const { return filters_.to; }
 
   private:
     QueryPage* page_;
-    QLineEdit* card_;
-    DateField* from_;
-    DateField* to_;
+    QueryPage::MemberFilters filters_;
 };

@@ -9,7 +9,6 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
-#include <QVBoxLayout>
 
 TFormfyqktj::TFormfyqktj(Services& services, QWidget* parent)
     : ChildWindow(services, "TFormfyqktj", tr("会员情况统计"), parent) {
@@ -46,20 +45,12 @@ TFormfyqktj::TFormfyqktj(Services& services, QWidget* parent)
     report.sums = {{"fyjf", "fyjf"}, {"ljxhje", "ljxhje"}, {"kxhje", "kxhje"}, {"ycs", "ycs"}};
     shape.report = report;
     shape.statements = [this] {
-        return memberStatsQuery({card_->text(), name_->text(), from_->text(), to_->text(),
-                                 scheme_->currentText(), hobby_->text()});
+        return memberStatsQuery({filters_.card->text(), filters_.name->text(), filters_.from->text(),
+                                 filters_.to->text(), scheme_->currentText(), hobby_->text()});
     };
     page_ = new QueryPage(services_, shape, this);
 
-    card_ = new QLineEdit(this);
-    card_->setObjectName("fykh");
-    card_->setMaximumWidth(140);
-    name_ = new QLineEdit(this);
-    name_->setObjectName("fyxm");
-    name_->setMaximumWidth(120);
-    page_->addFilter(tr("会员卡号"), card_);
-    page_->addFilter(tr("会员姓名"), name_);
-    std::tie(from_, to_) = page_->addDateRange(tr("登记日期从"), tr("到"));
+    filters_ = page_->addMemberFilters(tr("登记日期从"));
     scheme_ = nameFilterBox(services_.prompt, filterSchemeNames(services_.db), "yhfs", this);
     page_->addFilter(tr("优惠方式"), scheme_);
     hobby_ = new QLineEdit(this);
@@ -67,12 +58,5 @@ TFormfyqktj::TFormfyqktj(Services& services, QWidget* parent)
     hobby_->setMaximumWidth(120);
     page_->addFilter(tr("品牌型号"), hobby_);
     page_->filterArea()->addStretch();
-    page_->focusField = [this](const QString& field) {
-        if (field == "from") from_->edit()->setFocus();
-        if (field == "to") to_->edit()->setFocus();
-    };
-    connect(page_, &QueryPage::closeRequested, this, &ChildWindow::closeWindow);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(page_);
+    fillWindow(*this, page_);
 }

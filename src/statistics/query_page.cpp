@@ -1,5 +1,6 @@
 #include "statistics/query_page.h"
 
+#include "core/child_window.h"
 #include "core/date_picker.h"
 #include "core/grid.h"
 #include "core/list_export.h"
@@ -91,7 +92,33 @@ std::pair<DateField*, DateField*> QueryPage::addDateRange(const QString& fromCap
     connect(from, &DateField::picked, to, [to] { to->edit()->setFocus(); });
     addFilter(fromCaption, from);
     addFilter(toCaption, to);
+    focusField = [from, to](const QString& field) {
+        if (field == "from") from->edit()->setFocus();
+        if (field == "to") to->edit()->setFocus();
+    };
     return {from, to};
+}
+
+QueryPage::MemberFilters QueryPage::addMemberFilters(const QString& fromCaption, NameField name) {
+    MemberFilters out;
+    out.card = new QLineEdit(this);
+    out.card->setObjectName("fykh");
+    out.card->setMaximumWidth(140);
+    addFilter(tr("会员卡号"), out.card);
+    if (name == NameField::Shown) {
+        out.name = new QLineEdit(this);
+        out.name->setObjectName("fyxm");
+        out.name->setMaximumWidth(120);
+        addFilter(tr("会员姓名"), out.name);
+    }
+    std::tie(out.from, out.to) = addDateRange(fromCaption, tr("到"));
+    return out;
+}
+
+void fillWindow(ChildWindow& window, QueryPage* page) {
+    QObject::connect(page, &QueryPage::closeRequested, &window, &ChildWindow::closeWindow);
+    auto* layout = new QVBoxLayout(&window);
+    layout->addWidget(page);
 }
 
 void QueryPage::addFilter(const QString& caption, QWidget* field) {

@@ -35,12 +35,14 @@ class QBoxLayout;
 class QGroupBox;
 class QHBoxLayout;
 class QLabel;
+class QLineEdit;
 class QPushButton;
 class QTableView;
 class QVBoxLayout;
 class QueryModel;
 class WorkbookWriter;
 class DateField;
+class ChildWindow;
 
 // One figure of the totals line: the caption shown before it and the alias it is read from.
 struct TotalShown {
@@ -60,7 +62,7 @@ struct ListReport {
     QHash<QString, QString> sums; // field → alias of the totals statement printed under it
     // Lines printed after the sums, before the page number (a chart of the period, say); read
     // when the report is made, so they follow the last query.
-    std::function<QList<ReportLine>()> closing;
+    std::function<QList<ReportLine>()> closing = {};
 };
 
 struct QueryPageShape {
@@ -88,8 +90,19 @@ class QueryPage : public QWidget {
     // The group "查询条件" where the window lays out its fields (left to right).
     QHBoxLayout* filterArea() const { return filters_; }
     // Two date fields "from … to" set to today, added to the filter area with their captions;
-    // choosing a date in the first moves the focus to the second.
+    // choosing a date in the first moves the focus to the second, and a query refused for a bad
+    // date ("from", "to") puts the focus in that field.
     std::pair<DateField*, DateField*> addDateRange(const QString& fromCaption, const QString& toCaption);
+    // The filter block of the member lists: "会员卡号", "会员姓名" (unless left out), then the
+    // date range "<fromCaption> … 到".
+    struct MemberFilters {
+        QLineEdit* card = nullptr;
+        QLineEdit* name = nullptr; // null when left out
+        DateField* from = nullptr;
+        DateField* to = nullptr;
+    };
+    enum class NameField { Shown, LeftOut };
+    MemberFilters addMemberFilters(const QString& fromCaption, NameField name = NameField::Shown);
     // Adds a caption and a field to the filter area.
     void addFilter(const QString& caption, QWidget* field);
     // The row holding the grid: widgets added here stand to its right (a panel of failures).
@@ -145,6 +158,9 @@ class QueryPage : public QWidget {
     std::optional<QueryStatements> last_;
     std::unique_ptr<WorkbookWriter> ownWriter_;
 };
+
+// A window that is one query page: the page fills it and "返回" closes it.
+void fillWindow(ChildWindow& window, QueryPage* page);
 
 // A list of no rows: what an emptied grid shows.
 PagedQuery noRows();

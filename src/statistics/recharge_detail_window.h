@@ -1,10 +1,10 @@
 #pragma once
 
 #include "core/child_window.h"
+#include "statistics/query_page.h"
 
 class DateField;
 class QLineEdit;
-class QueryPage;
 
 // TFormczmx "充值明细查询": how the deposits of a period were paid, with their total.
 class TFormczmx : public ChildWindow {
@@ -13,15 +13,12 @@ class TFormczmx : public ChildWindow {
     explicit TFormczmx(Services& services, QWidget* parent = nullptr);
 
     QueryPage* page() const { return page_; }
-    QLineEdit* card() const { return card_; }
-    QLineEdit* name() const { return name_; }
-    DateField* from() const { return from_; }
-    DateField* to() const { return to_; }
+    QLineEdit* card() const { return filters_.card; }
+    QLineEdit* name() const { return filters_.name; }
+    DateField* from() const { return filters_.from; }
+    DateField* to() const { return filters_.to; }
 
   private:
     QueryPage* page_;
-    QLineEdit* card_;
-    QLineEdit* name_;
-    DateField* from_;
-    DateField* to_;
+    QueryPage::MemberFilters filters_;
 };

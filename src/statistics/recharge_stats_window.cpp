@@ -6,7 +6,6 @@
 
 #include <QHBoxLayout>
 #include <QLineEdit>
-#include <QVBoxLayout>
 
 TFormfycztj::TFormfycztj(Services& services, QWidget* parent)
     : ChildWindow(services, "TFormfycztj", tr("会员充值查询统计"), parent) {
@@ -36,26 +35,12 @@ TFormfycztj::TFormfycztj(Services& services, QWidget* parent)
     report.sums = {{"ckje", "ckje"}, {"kxhje", "kxhje"}};
     shape.report = report;
     shape.statements = [this] {
-        return depositStatsQuery({card_->text(), name_->text(), from_->text(), to_->text()});
+        return depositStatsQuery(
+            {filters_.card->text(), filters_.name->text(), filters_.from->text(), filters_.to->text()});
     };
     page_ = new QueryPage(services_, shape, this);
 
-    card_ = new QLineEdit(this);
-    card_->setObjectName("fykh");
-    card_->setMaximumWidth(140);
-    name_ = new QLineEdit(this);
-    name_->setObjectName("fyxm");
-    name_->setMaximumWidth(120);
-    page_->addFilter(tr("会员卡号"), card_);
-    page_->addFilter(tr("会员姓名"), name_);
-    std::tie(from_, to_) = page_->addDateRange(tr("登记日期从"), tr("到"));
+    filters_ = page_->addMemberFilters(tr("登记日期从"));
     page_->filterArea()->addStretch();
-    page_->focusField = [this](const QString& field) {
-        if (field == "from") from_->edit()->setFocus();
-        if (field == "to") to_->edit()->setFocus();
-    };
-    connect(page_, &QueryPage::closeRequested, this, &ChildWindow::closeWindow);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(page_);
+    fillWindow(*this, page_);
 }

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "core/child_window.h"
+#include "statistics/query_page.h"
 
 class DateField;
 class QLineEdit;
-class QueryPage;
 
 // TFormfycztj "会员充值查询统计": the deposits of a period with the sums paid and credited, the
 // report "会员充值统计报表" and the export.
@@ -14,15 +14,12 @@ class TFormfycztj : public ChildWindow {
     explicit TFormfycztj(Services& services, QWidget* parent = nullptr);
 
     QueryPage* page() const { return page_; }
-    QLineEdit* card() const { return card_; }
-    QLineEdit* name() const { return name_; }
-    DateField* from() const { return from_; }
-    DateField* to() const { return to_; }
+    QLineEdit* card() const { return filters_.card; }
+    QLineEdit* name() const { return filters_.name; }
+    DateField* from() const { return filters_.from; }
+    DateField* to() const { return filters_.to; }
 
   private:
     QueryPage* page_;
-    QLineEdit* card_;
-    QLineEdit* name_;
-    DateField* from_;
-    DateField* to_;
+    QueryPage::MemberFilters filters_;
 };
