@@ -2,13 +2,11 @@
 
 #include "core/date_picker.h"
 #include "statistics/conversion_ops.h"
-#include "statistics/query_page.h"
 
-#include <QHBoxLayout>
 #include <QLineEdit>
 
 TFormzhjecx::TFormzhjecx(Services& services, QWidget* parent)
-    : ChildWindow(services, "TFormzhjecx", tr("累计消费金额转现金信息"), parent) {
+    : MemberListWindow(services, "TFormzhjecx", tr("累计消费金额转现金信息"), parent) {
     QueryPageShape shape;
     shape.name = "conversions";
     shape.columns = {{"fykh", tr("会员卡号")},
@@ -26,9 +24,6 @@ TFormzhjecx::TFormzhjecx(Services& services, QWidget* parent)
         return conversionQuery(services_.db,
                                {filters_.card->text(), filters_.from->text(), filters_.to->text()});
     };
-    page_ = new QueryPage(services_, shape, this);
-
-    filters_ = page_->addMemberFilters(tr("日期从"), QueryPage::NameField::LeftOut);
-    page_->filterArea()->addStretch();
-    fillWindow(*this, page_);
+    startPage(shape, tr("日期从"), QueryPage::NameField::LeftOut);
+    finishPage();
 }

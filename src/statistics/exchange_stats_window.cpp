@@ -2,13 +2,11 @@
 
 #include "core/date_picker.h"
 #include "statistics/exchange_stats_ops.h"
-#include "statistics/query_page.h"
 
-#include <QHBoxLayout>
 #include <QLineEdit>
 
 TFormdhtj::TFormdhtj(Services& services, QWidget* parent)
-    : ChildWindow(services, "TFormdhtj", tr("兑换查询统计"), parent) {
+    : MemberListWindow(services, "TFormdhtj", tr("兑换查询统计"), parent) {
     QueryPageShape shape;
     shape.name = "exchanges";
     shape.columns = {{"fykh", tr("会员卡号")},    {"fyxm", tr("会员姓名")}, {"spbh", tr("商品编码")},
@@ -34,9 +32,6 @@ TFormdhtj::TFormdhtj(Services& services, QWidget* parent)
     shape.statements = [this] {
         return exchangeStatsQuery({filters_.card->text(), filters_.from->text(), filters_.to->text()});
     };
-    page_ = new QueryPage(services_, shape, this);
-
-    filters_ = page_->addMemberFilters(tr("兑换日期从"), QueryPage::NameField::LeftOut);
-    page_->filterArea()->addStretch();
-    fillWindow(*this, page_);
+    startPage(shape, tr("兑换日期从"), QueryPage::NameField::LeftOut);
+    finishPage();
 }

@@ -4,14 +4,12 @@
 #include "statistics/filter_box.h"
 #include "statistics/filter_names.h"
 #include "statistics/member_stats_ops.h"
-#include "statistics/query_page.h"
 
 #include <QComboBox>
-#include <QHBoxLayout>
 #include <QLineEdit>
 
 TFormfyqktj::TFormfyqktj(Services& services, QWidget* parent)
-    : ChildWindow(services, "TFormfyqktj", tr("会员情况统计"), parent) {
+    : MemberListWindow(services, "TFormfyqktj", tr("会员情况统计"), parent) {
     QueryPageShape shape;
     shape.name = "members";
     shape.columns = {{"fykh", tr("会员卡号")},       {"fyxm", tr("会员姓名")},  {"cphm", tr("手机号码")},
@@ -48,15 +46,12 @@ TFormfyqktj::TFormfyqktj(Services& services, QWidget* parent)
         return memberStatsQuery({filters_.card->text(), filters_.name->text(), filters_.from->text(),
                                  filters_.to->text(), scheme_->currentText(), hobby_->text()});
     };
-    page_ = new QueryPage(services_, shape, this);
-
-    filters_ = page_->addMemberFilters(tr("登记日期从"));
+    startPage(shape, tr("登记日期从"));
     scheme_ = nameFilterBox(services_.prompt, filterSchemeNames(services_.db), "yhfs", this);
     page_->addFilter(tr("优惠方式"), scheme_);
     hobby_ = new QLineEdit(this);
     hobby_->setObjectName("ppxh");
     hobby_->setMaximumWidth(120);
     page_->addFilter(tr("品牌型号"), hobby_);
-    page_->filterArea()->addStretch();
-    fillWindow(*this, page_);
+    finishPage();
 }

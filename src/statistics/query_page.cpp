@@ -1,6 +1,5 @@
 #include "statistics/query_page.h"
 
-#include "core/child_window.h"
 #include "core/date_picker.h"
 #include "core/grid.h"
 #include "core/list_export.h"
@@ -115,10 +114,17 @@ QueryPage::MemberFilters QueryPage::addMemberFilters(const QString& fromCaption,
     return out;
 }
 
-void fillWindow(ChildWindow& window, QueryPage* page) {
-    QObject::connect(page, &QueryPage::closeRequested, &window, &ChildWindow::closeWindow);
-    auto* layout = new QVBoxLayout(&window);
-    layout->addWidget(page);
+void MemberListWindow::startPage(QueryPageShape shape, const QString& fromCaption,
+                                 QueryPage::NameField name) {
+    page_ = new QueryPage(services_, std::move(shape), this);
+    filters_ = page_->addMemberFilters(fromCaption, name);
+}
+
+void MemberListWindow::finishPage() {
+    page_->filterArea()->addStretch();
+    connect(page_, &QueryPage::closeRequested, this, &ChildWindow::closeWindow);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(page_);
 }
 
 void QueryPage::addFilter(const QString& caption, QWidget* field) {

@@ -27,6 +27,7 @@
 #include <memory>
 #include <optional>
 
+#include "core/child_window.h"
 #include "core/services.h"
 #include "platform/report.h"
 #include "statistics/query_base.h"
@@ -42,7 +43,6 @@ class QVBoxLayout;
 class QueryModel;
 class WorkbookWriter;
 class DateField;
-class ChildWindow;
 
 // One figure of the totals line: the caption shown before it and the alias it is read from.
 struct TotalShown {
@@ -159,8 +159,27 @@ class QueryPage : public QWidget {
     std::unique_ptr<WorkbookWriter> ownWriter_;
 };
 
-// A window that is one query page: the page fills it and "返回" closes it.
-void fillWindow(ChildWindow& window, QueryPage* page);
+// A window that is one query page over member records, filtered by the member block. The
+// window declares its shape, calls startPage, adds its own further fields and calls finishPage;
+// "返回" closes it.
+class MemberListWindow : public ChildWindow {
+    Q_OBJECT
+  public:
+    QueryPage* page() const { return page_; }
+    QLineEdit* card() const { return filters_.card; }
+    QLineEdit* name() const { return filters_.name; } // null when the window has no name field
+    DateField* from() const { return filters_.from; }
+    DateField* to() const { return filters_.to; }
+
+  protected:
+    using ChildWindow::ChildWindow;
+    void startPage(QueryPageShape shape, const QString& fromCaption,
+                   QueryPage::NameField name = QueryPage::NameField::Shown);
+    void finishPage();
+
+    QueryPage* page_ = nullptr;
+    QueryPage::MemberFilters filters_;
+};
 
 // A list of no rows: what an emptied grid shows.
 PagedQuery noRows();

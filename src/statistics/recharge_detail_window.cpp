@@ -1,14 +1,12 @@
 #include "statistics/recharge_detail_window.h"
 
 #include "core/date_picker.h"
-#include "statistics/query_page.h"
 #include "statistics/recharge_stats_ops.h"
 
-#include <QHBoxLayout>
 #include <QLineEdit>
 
 TFormczmx::TFormczmx(Services& services, QWidget* parent)
-    : ChildWindow(services, "TFormczmx", tr("充值明细查询"), parent) {
+    : MemberListWindow(services, "TFormczmx", tr("充值明细查询"), parent) {
     QueryPageShape shape;
     shape.name = "depositPayments";
     shape.rowNumbers = false;
@@ -23,9 +21,6 @@ TFormczmx::TFormczmx(Services& services, QWidget* parent)
         return depositPaymentsQuery(
             {filters_.card->text(), filters_.name->text(), filters_.from->text(), filters_.to->text()});
     };
-    page_ = new QueryPage(services_, shape, this);
-
-    filters_ = page_->addMemberFilters(tr("登记日期从"));
-    page_->filterArea()->addStretch();
-    fillWindow(*this, page_);
+    startPage(shape, tr("登记日期从"));
+    finishPage();
 }

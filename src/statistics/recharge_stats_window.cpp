@@ -1,14 +1,12 @@
 #include "statistics/recharge_stats_window.h"
 
 #include "core/date_picker.h"
-#include "statistics/query_page.h"
 #include "statistics/recharge_stats_ops.h"
 
-#include <QHBoxLayout>
 #include <QLineEdit>
 
 TFormfycztj::TFormfycztj(Services& services, QWidget* parent)
-    : ChildWindow(services, "TFormfycztj", tr("会员充值查询统计"), parent) {
+    : MemberListWindow(services, "TFormfycztj", tr("会员充值查询统计"), parent) {
     QueryPageShape shape;
     shape.name = "deposits";
     shape.columns = {{"fykh", tr("会员卡号")},  {"fyxm", tr("会员姓名")}, {"cphm", tr("手机号码")},
@@ -38,9 +36,6 @@ TFormfycztj::TFormfycztj(Services& services, QWidget* parent)
         return depositStatsQuery(
             {filters_.card->text(), filters_.name->text(), filters_.from->text(), filters_.to->text()});
     };
-    page_ = new QueryPage(services_, shape, this);
-
-    filters_ = page_->addMemberFilters(tr("登记日期从"));
-    page_->filterArea()->addStretch();
-    fillWindow(*this, page_);
+    startPage(shape, tr("登记日期从"));
+    finishPage();
 }
