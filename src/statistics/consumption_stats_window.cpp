@@ -79,7 +79,7 @@ void TFormxhtj::buildSummary() {
                       {tr("信用卡消费"), 0, kRight},
                       {tr("代金卷消费"), 0, kRight},
                       {tr("消费次数"), 0, kRight},
-                      {tr("操作员"), 0, ReportAlign::Left, 0.8}};
+                      {tr("操作员"), 0, ReportAlign::Center}};
     report.fields = {"fykh", "fyxm", "sj", "fkfs", "ssje", "xsje", "ckje", "xykje", "djjfkje", "xhcs", "czy"};
     report.sums = {{"ssje", "ssje"}, {"xhcs", "xhcs"}};
     // The chart of the period prints with the list, as the day-by-day table of takings.

@@ -223,6 +223,10 @@ TEST_F(ConsumptionWindow, SummaryReportPrintsTheListItsSumsAndTheTakingsPerDay) 
     for (const char* text :
          {"合计栏：", "210.00", "150.00", "每日营业金额（按付款方式）", "2024-03-04", "-20.00", "60.00"})
         EXPECT_TRUE(texts.contains(QString::fromUtf8(text))) << text;
+    const QString shots = qEnvironmentVariable("MULAN_SCREENSHOTS");
+    if (!shots.isEmpty())
+        renderReportPage(w.reports.shown[0].document, 0, 100)
+            .save(QDir(shots).filePath("consumption_report.png"));
 }
 
 TEST_F(ConsumptionWindow, LinesTabFiltersByGoodsEmployeeAndDates) {
