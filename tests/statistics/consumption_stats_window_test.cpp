@@ -401,6 +401,26 @@ TEST_F(ConsumptionWindow, RankingMessagesGoToTheCardsContactPhones) {
     EXPECT_TRUE(opened.isEmpty());
 }
 
+TEST_F(ConsumptionWindow, ADatabaseErrorIsShownAsAnErrorNeverAsNoData) {
+    const TFormxhtj::LinesTab& tab = window->lines();
+    tab.page->button("查询")->click();
+    ASSERT_EQ(total(tab.page, "hjje"), "总消费金额：150");
+    w.db.exec("drop table fy_xhmxb");
+    w.prompt.clear();
+    tab.page->button("查询")->click();
+    ASSERT_FALSE(w.prompt.shown.isEmpty());
+    EXPECT_EQ(w.prompt.shown.last().kind, Prompt::Kind::Error);
+    EXPECT_FALSE(w.prompt.saw("没有您需要查询的数据！"));
+    EXPECT_EQ(total(tab.page, "hjje"), "总消费金额：0");
+
+    // The checkouts still list; their lines cannot be read, which is said.
+    w.prompt.clear();
+    window->summary().page->button("查询")->click();
+    EXPECT_EQ(window->summary().page->model()->rowCount(), 3);
+    ASSERT_FALSE(w.prompt.shown.isEmpty());
+    EXPECT_EQ(w.prompt.shown.last().kind, Prompt::Kind::Error);
+}
+
 TEST_F(ConsumptionWindow, ExportsWriteTheListFromTheStatement) {
     RecordingWriter writer;
     const TFormxhtj::LinesTab& tab = window->lines();
