@@ -267,6 +267,7 @@ TEST_F(ConsumptionWindow, LinesTabFiltersByGoodsEmployeeAndDates) {
         EXPECT_EQ(total(tab.page, "hjje"), c.amount) << c.name;
         EXPECT_EQ(total(tab.page, "xhcs"), c.count) << c.name;
         EXPECT_EQ(w.prompt.saw("没有您需要查询的数据！"), c.cards.isEmpty()) << c.name;
+        if (c.cards.size() == 3) screenshot(*window, "consumption_lines", {1400, 500});
     }
 }
 
@@ -313,6 +314,8 @@ TEST_F(ConsumptionWindow, EmployeeTotalsLeaveOutLinesWithoutAnEmployee) {
     EXPECT_EQ(column(tab.page, "员工姓名"), QStringList({"小丽", "小美"}));
     EXPECT_EQ(column(tab.page, "总服务金额"), QStringList({"0", "180"}));
     EXPECT_EQ(column(tab.page, "总服务次数"), QStringList({"2", "0"}));
+    window->tabs()->setCurrentIndex(3);
+    screenshot(*window, "consumption_employees", {1100, 400});
     tab.employee->setCurrentText("小美");
     tab.page->button("查询")->click();
     EXPECT_EQ(column(tab.page, "员工姓名"), QStringList({"小美"}));
