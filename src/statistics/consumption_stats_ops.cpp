@@ -66,3 +66,33 @@ Outcome<QueryStatements> employeeServiceQuery(const ConsumptionFilter& f) {
     out.list = {"ygxm, sum(hjje) as expr1001, sum(xhcs) as expr1002", "fy_xhmxb", c, "ygxm", {"ygxm"}};
     return out;
 }
+
+#include "core/operation.h"
+#include "statistics/shift_ops.h"
+
+Outcome<QList<DailyTakings>> checkoutTakings(Database& db, const QueryStatements& summary) {
+    Conditions c = summary.list.where;
+    c.notEqual("ssje", 0.0);
+    const ListStatement list{"drq, fkfs, sum(ssje) as ssje", "fy_xhhzb", c, "drq, fkfs", {"drq", "fkfs"}};
+    QList<DailyTakings> out;
+    const auto read = streamRows(db, list, -1, [&](const Row& r) {
+        out << DailyTakings{dbDate(r.value("drq")), r.value("fkfs").toString(), r.value("ssje").toDouble()};
+        return true;
+    });
+    if (!read) return read.refusal();
+    return out;
+}
+
+Outcome<QList<Row>> rankingContacts(Database& db, const ListStatement& ranking, int first, int count) {
+    // The grid's own numbering of the ranking, so row n here is row n on screen.
+    const PagedQuery numbered = ranking.paged();
+    Params params = numbered.params;
+    params.insert(":contact_first", first);
+    params.insert(":contact_last", first + count);
+    return readList(db,
+                    "select stat_list.fykh as fykh, stat_list.fyxm as fyxm, k.lxdh as lxdh from " +
+                        numbered.table +
+                        " left join fy_khkhb k on k.fykh = stat_list.fykh where stat_list.stat_row > "
+                        ":contact_first and stat_list.stat_row <= :contact_last order by stat_list.stat_row",
+                    params);
+}

@@ -30,3 +30,14 @@ Outcome<QueryStatements> rankingQuery(const ConsumptionFilter& filter, RankingOr
 // "员工服务统计": per employee the amount and the uses served; lines without an employee are left
 // out.
 Outcome<QueryStatements> employeeServiceQuery(const ConsumptionFilter& filter);
+
+struct DailyTakings; // statistics/shift_ops.h
+
+// The takings of the checkouts a "会员消费汇总" query lists, per day and per payment mode, for its
+// chart: the same conditions as the list; checkouts that took no money (count uses) are left out.
+Outcome<QList<DailyTakings>> checkoutTakings(Database& db, const QueryStatements& summary);
+
+// `count` rows of a ranking from row `first` (0-based) on, in the ranking's order, each with the
+// contact phone of the member's card (fy_khkhb.lxdh, empty when the card has none): fykh, fyxm,
+// lxdh. Messages go to that phone, never to the phone the consumption lines carry.
+Outcome<QList<Row>> rankingContacts(Database& db, const ListStatement& ranking, int first, int count);

@@ -2,14 +2,11 @@
 
 #include "core/date_picker.h"
 #include "statistics/conversion_ops.h"
-#include "statistics/query_page.h"
 
-#include <QHBoxLayout>
 #include <QLineEdit>
-#include <QVBoxLayout>
 
 TFormzhjecx::TFormzhjecx(Services& services, QWidget* parent)
-    : ChildWindow(services, "TFormzhjecx", tr("累计消费金额转现金信息"), parent) {
+    : MemberListWindow(services, "TFormzhjecx", tr("累计消费金额转现金信息"), parent) {
     QueryPageShape shape;
     shape.name = "conversions";
     shape.columns = {{"fykh", tr("会员卡号")},
@@ -24,22 +21,9 @@ TFormzhjecx::TFormzhjecx(Services& services, QWidget* parent)
     shape.emptyMessage = tr("没有您需要查询的数据！");
     shape.buttons = {"查询", "导出Excel", "返回"};
     shape.statements = [this] {
-        return conversionQuery(services_.db, {card_->text(), from_->text(), to_->text()});
+        return conversionQuery(services_.db,
+                               {filters_.card->text(), filters_.from->text(), filters_.to->text()});
     };
-    page_ = new QueryPage(services_, shape, this);
-
-    card_ = new QLineEdit(this);
-    card_->setObjectName("fykh");
-    card_->setMaximumWidth(160);
-    page_->addFilter(tr("会员卡号"), card_);
-    std::tie(from_, to_) = page_->addDateRange(tr("日期从"), tr("到"));
-    page_->filterArea()->addStretch();
-    page_->focusField = [this](const QString& field) {
-        if (field == "from") from_->edit()->setFocus();
-        if (field == "to") to_->edit()->setFocus();
-    };
-    connect(page_, &QueryPage::closeRequested, this, &ChildWindow::closeWindow);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(page_);
+    startPage(shape, tr("日期从"), QueryPage::NameField::LeftOut);
+    finishPage();
 }

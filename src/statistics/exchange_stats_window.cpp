@@ -2,14 +2,11 @@
 
 #include "core/date_picker.h"
 #include "statistics/exchange_stats_ops.h"
-#include "statistics/query_page.h"
 
-#include <QHBoxLayout>
 #include <QLineEdit>
-#include <QVBoxLayout>
 
 TFormdhtj::TFormdhtj(Services& services, QWidget* parent)
-    : ChildWindow(services, "TFormdhtj", tr("兑换查询统计"), parent) {
+    : MemberListWindow(services, "TFormdhtj", tr("兑换查询统计"), parent) {
     QueryPageShape shape;
     shape.name = "exchanges";
     shape.columns = {{"fykh", tr("会员卡号")},    {"fyxm", tr("会员姓名")}, {"spbh", tr("商品编码")},
@@ -32,21 +29,9 @@ TFormdhtj::TFormdhtj(Services& services, QWidget* parent)
     report.fields = {"fykh", "fyxm", "spmc", "dhsl", "dhjf", "xjf", "drq", "czy"};
     report.sums = {{"dhsl", "dhsl"}, {"dhjf", "dhjf"}};
     shape.report = report;
-    shape.statements = [this] { return exchangeStatsQuery({card_->text(), from_->text(), to_->text()}); };
-    page_ = new QueryPage(services_, shape, this);
-
-    card_ = new QLineEdit(this);
-    card_->setObjectName("fykh");
-    card_->setMaximumWidth(140);
-    page_->addFilter(tr("会员卡号"), card_);
-    std::tie(from_, to_) = page_->addDateRange(tr("兑换日期从"), tr("到"));
-    page_->filterArea()->addStretch();
-    page_->focusField = [this](const QString& field) {
-        if (field == "from") from_->edit()->setFocus();
-        if (field == "to") to_->edit()->setFocus();
+    shape.statements = [this] {
+        return exchangeStatsQuery({filters_.card->text(), filters_.from->text(), filters_.to->text()});
     };
-    connect(page_, &QueryPage::closeRequested, this, &ChildWindow::closeWindow);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(page_);
+    startPage(shape, tr("兑换日期从"), QueryPage::NameField::LeftOut);
+    finishPage();
 }

@@ -22,3 +22,11 @@ Outcome<QStringList> filterSchemeNames(Database& db) {
 Outcome<QStringList> filterCategoryNames(Database& db) {
     return names(db, "select lbmc from fy_splbszb order by iid", "lbmc");
 }
+
+Outcome<QStringList> filterLevelNames(Database& db) {
+    return names(db, "select jbmc from fy_zzszb order by jbmc", "jbmc");
+}
+
+Outcome<QStringList> filterEmployeeNames(Database& db) {
+    return names(db, "select ygxm from fy_ygb order by ygxm", "ygxm");
+}

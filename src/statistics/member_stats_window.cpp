@@ -4,15 +4,12 @@
 #include "statistics/filter_box.h"
 #include "statistics/filter_names.h"
 #include "statistics/member_stats_ops.h"
-#include "statistics/query_page.h"
 
 #include <QComboBox>
-#include <QHBoxLayout>
 #include <QLineEdit>
-#include <QVBoxLayout>
 
 TFormfyqktj::TFormfyqktj(Services& services, QWidget* parent)
-    : ChildWindow(services, "TFormfyqktj", tr("会员情况统计"), parent) {
+    : MemberListWindow(services, "TFormfyqktj", tr("会员情况统计"), parent) {
     QueryPageShape shape;
     shape.name = "members";
     shape.columns = {{"fykh", tr("会员卡号")},       {"fyxm", tr("会员姓名")},  {"cphm", tr("手机号码")},
@@ -46,33 +43,15 @@ TFormfyqktj::TFormfyqktj(Services& services, QWidget* parent)
     report.sums = {{"fyjf", "fyjf"}, {"ljxhje", "ljxhje"}, {"kxhje", "kxhje"}, {"ycs", "ycs"}};
     shape.report = report;
     shape.statements = [this] {
-        return memberStatsQuery({card_->text(), name_->text(), from_->text(), to_->text(),
-                                 scheme_->currentText(), hobby_->text()});
+        return memberStatsQuery({filters_.card->text(), filters_.name->text(), filters_.from->text(),
+                                 filters_.to->text(), scheme_->currentText(), hobby_->text()});
     };
-    page_ = new QueryPage(services_, shape, this);
-
-    card_ = new QLineEdit(this);
-    card_->setObjectName("fykh");
-    card_->setMaximumWidth(140);
-    name_ = new QLineEdit(this);
-    name_->setObjectName("fyxm");
-    name_->setMaximumWidth(120);
-    page_->addFilter(tr("会员卡号"), card_);
-    page_->addFilter(tr("会员姓名"), name_);
-    std::tie(from_, to_) = page_->addDateRange(tr("登记日期从"), tr("到"));
+    startPage(shape, tr("登记日期从"));
     scheme_ = nameFilterBox(services_.prompt, filterSchemeNames(services_.db), "yhfs", this);
     page_->addFilter(tr("优惠方式"), scheme_);
     hobby_ = new QLineEdit(this);
     hobby_->setObjectName("ppxh");
     hobby_->setMaximumWidth(120);
     page_->addFilter(tr("品牌型号"), hobby_);
-    page_->filterArea()->addStretch();
-    page_->focusField = [this](const QString& field) {
-        if (field == "from") from_->edit()->setFocus();
-        if (field == "to") to_->edit()->setFocus();
-    };
-    connect(page_, &QueryPage::closeRequested, this, &ChildWindow::closeWindow);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(page_);
+    finishPage();
 }

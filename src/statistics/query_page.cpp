@@ -60,10 +60,12 @@ QueryPage::QueryPage(Services& services, QueryPageShape shape, QWidget* parent)
     }
     totalsRow->addStretch();
 
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(group);
-    layout->addWidget(grid_, 1);
-    if (!shape_.totals.isEmpty()) layout->addLayout(totalsRow);
+    gridRow_ = new QHBoxLayout;
+    gridRow_->addWidget(grid_, 1);
+    layout_ = new QVBoxLayout(this);
+    layout_->addWidget(group);
+    layout_->addLayout(gridRow_, 1);
+    if (!shape_.totals.isEmpty()) layout_->addLayout(totalsRow);
 
     if (auto* b = buttons_.value("查询")) connect(b, &QPushButton::clicked, this, &QueryPage::query);
     for (const char* caption : {"报表", "打印报表"})
@@ -89,12 +91,50 @@ std::pair<DateField*, DateField*> QueryPage::addDateRange(const QString& fromCap
     connect(from, &DateField::picked, to, [to] { to->edit()->setFocus(); });
     addFilter(fromCaption, from);
     addFilter(toCaption, to);
+    focusField = [from, to](const QString& field) {
+        if (field == "from") from->edit()->setFocus();
+        if (field == "to") to->edit()->setFocus();
+    };
     return {from, to};
+}
+
+QueryPage::MemberFilters QueryPage::addMemberFilters(const QString& fromCaption, NameField name) {
+    MemberFilters out;
+    out.card = new QLineEdit(this);
+    out.card->setObjectName("fykh");
+    out.card->setMaximumWidth(140);
+    addFilter(tr("会员卡号"), out.card);
+    if (name == NameField::Shown) {
+        out.name = new QLineEdit(this);
+        out.name->setObjectName("fyxm");
+        out.name->setMaximumWidth(120);
+        addFilter(tr("会员姓名"), out.name);
+    }
+    std::tie(out.from, out.to) = addDateRange(fromCaption, tr("到"));
+    return out;
+}
+
+void MemberListWindow::startPage(QueryPageShape shape, const QString& fromCaption,
+                                 QueryPage::NameField name) {
+    page_ = new QueryPage(services_, std::move(shape), this);
+    filters_ = page_->addMemberFilters(fromCaption, name);
+}
+
+void MemberListWindow::finishPage() {
+    page_->filterArea()->addStretch();
+    connect(page_, &QueryPage::closeRequested, this, &ChildWindow::closeWindow);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(page_);
 }
 
 void QueryPage::addFilter(const QString& caption, QWidget* field) {
     if (!caption.isEmpty()) filters_->addWidget(new QLabel(caption, this));
     filters_->addWidget(field);
+}
+
+void QueryPage::addBelowGrid(QWidget* widget, int stretch) {
+    // After the filters, the grid and what was added below it before.
+    layout_->insertWidget(2 + belowGrid_++, widget, stretch);
 }
 
 QPushButton* QueryPage::button(const QString& caption) const {
@@ -117,6 +157,7 @@ bool QueryPage::query() {
     last_.reset();
     totals_ = Totals();
     showTotals();
+    emit cleared();
     const auto shown = model_->setQuery(built->list.paged());
     if (!shown) {
         services_.prompt.error(shown.message(), tr("错误"));
@@ -142,10 +183,13 @@ void QueryPage::clear() {
     last_.reset();
     totals_ = Totals();
     showTotals();
-    PagedQuery none =
-        ListStatement{"*", "(select 1 as stat_one) stat_none", Conditions().raw("0 = 1"), {}, {"stat_one"}}
-            .paged();
-    model_->setQuery(none);
+    emit cleared();
+    model_->setQuery(noRows());
+}
+
+PagedQuery noRows() {
+    return ListStatement{"*", "(select 1 as stat_one) stat_none", Conditions().raw("0 = 1"), {}, {"stat_one"}}
+        .paged();
 }
 
 std::optional<ReportDocument> QueryPage::reportDocument() {
@@ -246,6 +290,7 @@ Outcome<ReportDocument> listReportDocument(Database& db, const ListReport& repor
         if (!cells.isEmpty()) cells[0] = QObject::tr("合计栏：");
         doc.summary << ReportLine::cells(cells, {10, true});
     }
+    if (report.closing) doc.summary << report.closing();
     doc.summary << ReportLine::pageNumber(QObject::tr("当前页数："));
     return doc;
 }

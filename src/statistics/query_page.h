@@ -27,6 +27,7 @@
 #include <memory>
 #include <optional>
 
+#include "core/child_window.h"
 #include "core/services.h"
 #include "platform/report.h"
 #include "statistics/query_base.h"
@@ -35,8 +36,10 @@ class QBoxLayout;
 class QGroupBox;
 class QHBoxLayout;
 class QLabel;
+class QLineEdit;
 class QPushButton;
 class QTableView;
+class QVBoxLayout;
 class QueryModel;
 class WorkbookWriter;
 class DateField;
@@ -57,6 +60,9 @@ struct ListReport {
     QList<ReportColumn> columns;
     QStringList fields;           // one per column: the row field printed under it
     QHash<QString, QString> sums; // field → alias of the totals statement printed under it
+    // Lines printed after the sums, before the page number (a chart of the period, say); read
+    // when the report is made, so they follow the last query.
+    std::function<QList<ReportLine>()> closing = {};
 };
 
 struct QueryPageShape {
@@ -84,10 +90,25 @@ class QueryPage : public QWidget {
     // The group "查询条件" where the window lays out its fields (left to right).
     QHBoxLayout* filterArea() const { return filters_; }
     // Two date fields "from … to" set to today, added to the filter area with their captions;
-    // choosing a date in the first moves the focus to the second.
+    // choosing a date in the first moves the focus to the second, and a query refused for a bad
+    // date ("from", "to") puts the focus in that field.
     std::pair<DateField*, DateField*> addDateRange(const QString& fromCaption, const QString& toCaption);
+    // The filter block of the member lists: "会员卡号", "会员姓名" (unless left out), then the
+    // date range "<fromCaption> … 到".
+    struct MemberFilters {
+        QLineEdit* card = nullptr;
+        QLineEdit* name = nullptr; // null when left out
+        DateField* from = nullptr;
+        DateField* to = nullptr;
+    };
+    enum class NameField { Shown, LeftOut };
+    MemberFilters addMemberFilters(const QString& fromCaption, NameField name = NameField::Shown);
     // Adds a caption and a field to the filter area.
     void addFilter(const QString& caption, QWidget* field);
+    // The row holding the grid: widgets added here stand to its right (a panel of failures).
+    QHBoxLayout* gridRow() const { return gridRow_; }
+    // Adds a widget between the grid and the totals line (a second grid, a chart).
+    void addBelowGrid(QWidget* widget, int stretch = 0);
 
     QPushButton* button(const QString& caption) const;
     QTableView* grid() const { return grid_; }
@@ -115,6 +136,8 @@ class QueryPage : public QWidget {
 
   signals:
     void closeRequested();
+    // Whenever the list and its figures are emptied: before every query, and by clear().
+    void cleared();
     // After every successful query; tabs with charts or a second grid follow it.
     void queried();
 
@@ -124,6 +147,9 @@ class QueryPage : public QWidget {
     Services& services_;
     QueryPageShape shape_;
     QHBoxLayout* filters_;
+    QHBoxLayout* gridRow_;
+    QVBoxLayout* layout_;
+    int belowGrid_ = 0;
     QTableView* grid_;
     QueryModel* model_;
     QHash<QString, QPushButton*> buttons_;
@@ -132,6 +158,31 @@ class QueryPage : public QWidget {
     std::optional<QueryStatements> last_;
     std::unique_ptr<WorkbookWriter> ownWriter_;
 };
+
+// A window that is one query page over member records, filtered by the member block. The
+// window declares its shape, calls startPage, adds its own further fields and calls finishPage;
+// "返回" closes it.
+class MemberListWindow : public ChildWindow {
+    Q_OBJECT
+  public:
+    QueryPage* page() const { return page_; }
+    QLineEdit* card() const { return filters_.card; }
+    QLineEdit* name() const { return filters_.name; } // null when the window has no name field
+    DateField* from() const { return filters_.from; }
+    DateField* to() const { return filters_.to; }
+
+  protected:
+    using ChildWindow::ChildWindow;
+    void startPage(QueryPageShape shape, const QString& fromCaption,
+                   QueryPage::NameField name = QueryPage::NameField::Shown);
+    void finishPage();
+
+    QueryPage* page_ = nullptr;
+    QueryPage::MemberFilters filters_;
+};
+
+// A list of no rows: what an emptied grid shows.
+PagedQuery noRows();
 
 // Writes a list statement to a workbook: the captions of `columns`, then at most 65,535 rows
 // read one by one from the statement, every cell as text. `count` is the list's SQL count: above

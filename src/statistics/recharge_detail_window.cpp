@@ -1,15 +1,12 @@
 #include "statistics/recharge_detail_window.h"
 
 #include "core/date_picker.h"
-#include "statistics/query_page.h"
 #include "statistics/recharge_stats_ops.h"
 
-#include <QHBoxLayout>
 #include <QLineEdit>
-#include <QVBoxLayout>
 
 TFormczmx::TFormczmx(Services& services, QWidget* parent)
-    : ChildWindow(services, "TFormczmx", tr("充值明细查询"), parent) {
+    : MemberListWindow(services, "TFormczmx", tr("充值明细查询"), parent) {
     QueryPageShape shape;
     shape.name = "depositPayments";
     shape.rowNumbers = false;
@@ -21,26 +18,9 @@ TFormczmx::TFormczmx(Services& services, QWidget* parent)
     shape.emptyMessage = tr("没有您需要查询的记录！");
     shape.buttons = {"查询", "返回", "导出Excel"};
     shape.statements = [this] {
-        return depositPaymentsQuery({card_->text(), name_->text(), from_->text(), to_->text()});
+        return depositPaymentsQuery(
+            {filters_.card->text(), filters_.name->text(), filters_.from->text(), filters_.to->text()});
     };
-    page_ = new QueryPage(services_, shape, this);
-
-    card_ = new QLineEdit(this);
-    card_->setObjectName("fykh");
-    card_->setMaximumWidth(140);
-    name_ = new QLineEdit(this);
-    name_->setObjectName("fyxm");
-    name_->setMaximumWidth(120);
-    page_->addFilter(tr("会员卡号"), card_);
-    page_->addFilter(tr("会员姓名"), name_);
-    std::tie(from_, to_) = page_->addDateRange(tr("登记日期从"), tr("到"));
-    page_->filterArea()->addStretch();
-    page_->focusField = [this](const QString& field) {
-        if (field == "from") from_->edit()->setFocus();
-        if (field == "to") to_->edit()->setFocus();
-    };
-    connect(page_, &QueryPage::closeRequested, this, &ChildWindow::closeWindow);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(page_);
+    startPage(shape, tr("登记日期从"));
+    finishPage();
 }

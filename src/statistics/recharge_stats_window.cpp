@@ -1,15 +1,12 @@
 #include "statistics/recharge_stats_window.h"
 
 #include "core/date_picker.h"
-#include "statistics/query_page.h"
 #include "statistics/recharge_stats_ops.h"
 
-#include <QHBoxLayout>
 #include <QLineEdit>
-#include <QVBoxLayout>
 
 TFormfycztj::TFormfycztj(Services& services, QWidget* parent)
-    : ChildWindow(services, "TFormfycztj", tr("会员充值查询统计"), parent) {
+    : MemberListWindow(services, "TFormfycztj", tr("会员充值查询统计"), parent) {
     QueryPageShape shape;
     shape.name = "deposits";
     shape.columns = {{"fykh", tr("会员卡号")},  {"fyxm", tr("会员姓名")}, {"cphm", tr("手机号码")},
@@ -36,26 +33,9 @@ TFormfycztj::TFormfycztj(Services& services, QWidget* parent)
     report.sums = {{"ckje", "ckje"}, {"kxhje", "kxhje"}};
     shape.report = report;
     shape.statements = [this] {
-        return depositStatsQuery({card_->text(), name_->text(), from_->text(), to_->text()});
+        return depositStatsQuery(
+            {filters_.card->text(), filters_.name->text(), filters_.from->text(), filters_.to->text()});
     };
-    page_ = new QueryPage(services_, shape, this);
-
-    card_ = new QLineEdit(this);
-    card_->setObjectName("fykh");
-    card_->setMaximumWidth(140);
-    name_ = new QLineEdit(this);
-    name_->setObjectName("fyxm");
-    name_->setMaximumWidth(120);
-    page_->addFilter(tr("会员卡号"), card_);
-    page_->addFilter(tr("会员姓名"), name_);
-    std::tie(from_, to_) = page_->addDateRange(tr("登记日期从"), tr("到"));
-    page_->filterArea()->addStretch();
-    page_->focusField = [this](const QString& field) {
-        if (field == "from") from_->edit()->setFocus();
-        if (field == "to") to_->edit()->setFocus();
-    };
-    connect(page_, &QueryPage::closeRequested, this, &ChildWindow::closeWindow);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(page_);
+    startPage(shape, tr("登记日期从"));
+    finishPage();
 }

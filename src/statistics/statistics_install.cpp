@@ -3,6 +3,7 @@
 #include "core/main_window.h"
 #include "core/session.h"
 #include "statistics/comprehensive_window.h"
+#include "statistics/consumption_stats_window.h"
 #include "statistics/conversion_query_window.h"
 #include "statistics/exchange_stats_window.h"
 #include "statistics/goods_stats_window.h"
@@ -26,4 +27,5 @@ void installStatistics(MainWindow& main) {
     main.registerWindow("s_spxhtj", [](MainWindow& m) { return new TFormsptj(m.services()); });
     main.registerWindow("s_spkctj", [](MainWindow& m) { return new TFormkctj(m.services()); });
     main.registerWindow("s_dhsptj", [](MainWindow& m) { return new TFormdhtj(m.services()); });
+    main.registerWindow("s_fyxhtj", [](MainWindow& m) { return new TFormxhtj(m.services()); });
 }

@@ -63,8 +63,8 @@ void TakingsChart::setTakings(const QList<DailyTakings>& takings) {
         chart->removeAxis(axis);
     const QList<QDate> dayList = daysOf(takings);
     auto* series = new QStackedBarSeries;
-    double top = 0;
-    std::map<QDate, double> dayTotals;
+    // Reversals are negative takings: they stack below the axis, so the range reaches down too.
+    std::map<QDate, double> dayAbove, dayBelow;
     for (const QString& mode : modesOf(takings)) {
         auto* set = new QBarSet(mode);
         for (const QDate& day : dayList) {
@@ -72,19 +72,23 @@ void TakingsChart::setTakings(const QList<DailyTakings>& takings) {
             for (const DailyTakings& t : takings)
                 if (t.day == day && t.mode == mode) amount += t.amount;
             *set << amount;
-            dayTotals[day] += amount;
+            (amount < 0 ? dayBelow : dayAbove)[day] += amount;
         }
         series->append(set);
     }
-    for (const auto& [day, total] : dayTotals)
+    double top = 0, bottom = 0;
+    for (const auto& [day, total] : dayAbove)
         top = std::max(top, total);
+    for (const auto& [day, total] : dayBelow)
+        bottom = std::min(bottom, total);
     chart->addSeries(series);
     auto* x = new QBarCategoryAxis;
     x->append(days());
     chart->addAxis(x, Qt::AlignBottom);
     series->attachAxis(x);
     auto* y = new QValueAxis;
-    y->setRange(0, top > 0 ? top * 1.1 : 1);
+    y->setRange(bottom * 1.1, top > 0 ? top * 1.1 : 1);
+    y->applyNiceNumbers();
     y->setLabelFormat("%.0f");
     chart->addAxis(y, Qt::AlignLeft);
     series->attachAxis(y);

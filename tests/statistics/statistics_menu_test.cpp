@@ -22,6 +22,7 @@ TEST(StatisticsMenu, EveryWindowOpensFromItsMenuEntryAndItsNavigatorButtonBehind
         {"s_spxhtj", "TFormsptj", "商品消费统计"},
         {"s_spkctj", "TFormkctj", "库存商品统计"},
         {"s_dhsptj", "TFormdhtj", "兑换商品统计"},
+        {"s_fyxhtj", "TFormxhtj", "会员消费统计"},
     };
     TestWorld w;
     MainWindow main(w.services, w.home());
