@@ -15,32 +15,14 @@
 #include "consumption/counter_ops.h"
 #include "consumption/item_ops.h"
 #include "consumption/settlement_ops.h"
-#include "core/session.h"
-#include "core/settings.h"
-#include "core/store.h"
-#include "platform/clock.h"
-#include "platform/prompt.h"
-#include "platform/report.h"
-#include "platform/sms_device.h"
+#include "support/headless_counter.h"
 
 namespace {
 
 constexpr int kCardsPerCounter = 5;
 const char* const kService = "修眉";
 
-struct Shop {
-    explicit Shop(const QString& home)
-        : settings(QDir(home).filePath("mulan.ini")), clock(QDateTime(QDate(2024, 3, 5), QTime(10, 0))),
-          db("bench"), services{db, session, settings, clock, prompt, sms, reports} {}
-    Settings settings;
-    FixedClock clock;
-    ScriptedPrompt prompt;
-    NoSmsDevice sms;
-    RecordingReportRenderer reports;
-    Session session;
-    Database db;
-    Services services;
-};
+using Shop = HeadlessCounter;
 
 QString field(const QString& connection, const QString& key) {
     const QRegularExpression re("(?:^|\\s)" + key + "=(\\S*)");
@@ -53,13 +35,11 @@ QString cardOf(int counter, int i) { return QString("77%1%2").arg(counter).arg(i
 // One counter: checkouts of one service paid from its own cards' balances until the time is up.
 int runCounter(const QString& home, int counter, int seconds) {
     Shop shop(home);
-    shop.settings.load();
     QString error;
-    if (!openStore(shop.db, home, shop.settings, shop.clock, &error, false)) {
+    if (!shop.open(&error)) {
         std::fprintf(stderr, "cannot open the store: %s\n", qPrintable(error));
         return 1;
     }
-    reloadParameters(shop.db, shop.session, shop.settings);
     shop.session.operatorCode = QString("bench%1").arg(counter);
     shop.session.operatorNumber = QString("%1").arg(100 + counter);
     const auto goods = goodsByName(shop.db, QString::fromUtf8(kService));

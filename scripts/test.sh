@@ -10,12 +10,17 @@ export QT_QPA_PLATFORM=offscreen
 run_tests() {
   ctest --test-dir "${BUILD_DIR:-build}" --output-on-failure -j "${JOBS:-2}"
 }
-if [ -z "${MULAN_TEST_PGSQL:-}" ] && command -v pg_virtualenv >/dev/null && pg_virtualenv true >/dev/null 2>&1; then
+pg_probe=""
+if [ -z "${MULAN_TEST_PGSQL:-}" ] && command -v pg_virtualenv >/dev/null; then
+  pg_probe="$(pg_virtualenv true 2>&1)" && pg_probe=ok
+fi
+if [ "$pg_probe" = ok ]; then
   export -f run_tests
   # fsync off: the server is thrown away after the run.
   pg_virtualenv -o fsync=off -o max_connections=200 bash -c \
     'export MULAN_TEST_PGSQL="host=$PGHOST port=$PGPORT dbname=$PGDATABASE user=$PGUSER password=$PGPASSWORD"; run_tests'
 else
-  [ -n "${MULAN_TEST_PGSQL:-}" ] || echo "test: no PostgreSQL server here; the PostgreSQL runs will show as skipped"
+  [ -n "${MULAN_TEST_PGSQL:-}" ] ||
+    echo "test: no PostgreSQL server could start here (${pg_probe:-pg_virtualenv is not installed}); the PostgreSQL runs will show as skipped"
   run_tests
 fi

@@ -305,16 +305,8 @@ void TFormfykgl::sendSingleSms() {
         services_.prompt.warn(ready.message());
         return;
     }
-    const SmsRecipient recipient = smsRecipient(*card);
-    TFormdxts dialog(false, this);
-    dialog.setRecipient(smsRecipientLabel(recipient));
-    dialog.setText(services_.settings.strdxnr);
-    if (runModal(&dialog) != QDialog::Accepted || dialog.text().isEmpty()) return;
-    const auto report = sendSmsWithProgress(this, services_, {recipient}, dialog.text(), 1);
-    if (!report) {
-        services_.prompt.warn(report.message());
-        return;
-    }
+    const auto report = sendOneSms(this, services_, smsRecipient(*card), runModal);
+    if (!report) return;
     showFailures(report->failures, report->failed());
     if (!report->sentTo.isEmpty()) services_.prompt.info(tr("发送成功！"));
 }

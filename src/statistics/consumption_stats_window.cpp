@@ -373,16 +373,8 @@ void TFormxhtj::sendSingleSms() {
     }
     if (contact->isEmpty()) return;
     showFailures({smsFailureHeading()}, false);
-    const SmsRecipient recipient = smsRecipient(contact->first());
-    TFormdxts dialog(false, this);
-    dialog.setRecipient(smsRecipientLabel(recipient));
-    dialog.setText(services_.settings.strdxnr);
-    if (runModal(&dialog) != QDialog::Accepted || dialog.text().isEmpty()) return;
-    const auto report = sendSmsWithProgress(this, services_, {recipient}, dialog.text(), 1);
-    if (!report) {
-        services_.prompt.warn(report.message());
-        return;
-    }
+    const auto report = sendOneSms(this, services_, smsRecipient(contact->first()), runModal);
+    if (!report) return;
     showFailures(report->failures, report->failed());
     if (!report->sentTo.isEmpty()) services_.prompt.info(tr("发送成功！"));
 }

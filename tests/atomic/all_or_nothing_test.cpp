@@ -40,10 +40,6 @@ class OperationTable : public ::testing::Environment {
 };
 [[maybe_unused]] const auto* const operationTable = ::testing::AddGlobalTestEnvironment(new OperationTable);
 
-std::string text(const QString& s) {
-    return s.toStdString();
-}
-
 // Runs the prepared operation; a database error it let out is reported as such, never taken for
 // either a success or a refusal.
 OpResult run(const std::function<OpResult()>& operation) {

@@ -15,31 +15,13 @@
 #include "consumption/counter_ops.h"
 #include "consumption/item_ops.h"
 #include "consumption/settlement_ops.h"
-#include "core/session.h"
-#include "core/settings.h"
-#include "core/store.h"
-#include "platform/clock.h"
-#include "platform/prompt.h"
-#include "platform/report.h"
-#include "platform/sms_device.h"
+#include "support/headless_counter.h"
 
 namespace {
 
-struct Counter {
-    Counter(const QString& home, quint32 seed)
-        : settings(QDir(home).filePath("mulan.ini")), clock(QDateTime(QDate(2024, 3, 5), QTime(10, 0))),
-          db("counter"), services{db, session, settings, clock, prompt, sms, reports}, home(home), rng(seed) {
-    }
+struct Counter : HeadlessCounter {
+    Counter(const QString& home, quint32 seed) : HeadlessCounter(home), rng(seed) {}
 
-    Settings settings;
-    FixedClock clock;
-    ScriptedPrompt prompt;
-    NoSmsDevice sms;
-    RecordingReportRenderer reports;
-    Session session;
-    Database db;
-    Services services;
-    QString home;
     std::mt19937 rng;
 
     int below(int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); }
@@ -176,11 +158,10 @@ int main(int argc, char** argv) {
     }
     Counter counter(QString::fromLocal8Bit(argv[1]), quint32(QByteArray(argv[2]).toUInt()));
     QString error;
-    if (!openStore(counter.db, counter.home, counter.settings, counter.clock, &error, true)) {
+    if (!counter.open(&error, true)) {
         std::fprintf(stderr, "cannot open the store: %s\n", error.toLocal8Bit().constData());
         return 1;
     }
-    reloadParameters(counter.db, counter.session, counter.settings);
     std::printf("ready\n");
     std::fflush(stdout);
     for (;;) {

@@ -10,6 +10,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "atomic/store_backend.h"
 #include "core/money.h"
 #include "core/settings.h"
 #include "core/store.h"
@@ -21,16 +22,6 @@
 // the half-done operation when the store is next opened.
 
 namespace {
-
-std::string text(const QString& s) {
-    return s.toStdString();
-}
-
-int envInt(const char* name, int fallback) {
-    bool ok = false;
-    const int v = qEnvironmentVariableIntValue(name, &ok);
-    return ok ? v : fallback;
-}
 
 // The numbers a card has had: its own and those it replaced, through every replacement.
 QStringList numberChain(Database& db, const QString& fykh) {

@@ -4,7 +4,6 @@
 // Usage: atomic_load_child <home> <seed> <operations> <operator number> <card>...
 
 #include <QCoreApplication>
-#include <QDir>
 #include <cstdio>
 #include <random>
 
@@ -12,30 +11,11 @@
 #include "consumption/counter_ops.h"
 #include "consumption/item_ops.h"
 #include "consumption/settlement_ops.h"
-#include "core/session.h"
-#include "core/settings.h"
-#include "core/store.h"
-#include "platform/clock.h"
-#include "platform/prompt.h"
-#include "platform/report.h"
-#include "platform/sms_device.h"
+#include "support/headless_counter.h"
 
 namespace {
 
-struct Counter {
-    explicit Counter(const QString& home)
-        : settings(QDir(home).filePath("mulan.ini")), clock(QDateTime(QDate(2024, 3, 5), QTime(10, 0))),
-          db("counter"), services{db, session, settings, clock, prompt, sms, reports} {}
-
-    Settings settings;
-    FixedClock clock;
-    ScriptedPrompt prompt;
-    NoSmsDevice sms;
-    RecordingReportRenderer reports;
-    Session session;
-    Database db;
-    Services services;
-};
+using Counter = HeadlessCounter;
 
 void report(const char* what, const QString& detail) {
     std::printf("%s %s\n", what, detail.toUtf8().constData());
@@ -97,13 +77,11 @@ int main(int argc, char** argv) {
     const int operations = QByteArray(argv[3]).toInt();
     QStringList cards;
     for (int i = 5; i < argc; ++i) cards << QString::fromLocal8Bit(argv[i]);
-    c.settings.load();
     QString error;
-    if (!openStore(c.db, QString::fromLocal8Bit(argv[1]), c.settings, c.clock, &error, false)) {
+    if (!c.open(&error)) {
         std::fprintf(stderr, "cannot open the store: %s\n", error.toLocal8Bit().constData());
         return 1;
     }
-    reloadParameters(c.db, c.session, c.settings);
     c.session.operatorNumber = QString::fromLocal8Bit(argv[4]);
     const auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); };
     try {

@@ -13,16 +13,6 @@
 
 namespace {
 
-std::string text(const QString& s) {
-    return s.toStdString();
-}
-
-int envInt(const char* name, int fallback) {
-    bool ok = false;
-    const int v = qEnvironmentVariableIntValue(name, &ok);
-    return ok ? v : fallback;
-}
-
 qint64 cents(const QVariant& v) {
     return qRound64(v.toDouble() * 100);
 }

@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <memory>
 #include <optional>
+#include <string>
 #include <ostream>
 #include <vector>
 
@@ -19,6 +20,15 @@ inline void PrintTo(Backend backend, std::ostream* os) {
 }
 // Why the backend cannot run here; nothing when it can.
 std::optional<QString> backendUnavailable(Backend backend);
+
+// Text for a test's failure message.
+inline std::string text(const QString& s) { return s.toStdString(); }
+// A count the environment may change (how many kills, how many operations), else `fallback`.
+inline int envInt(const char* name, int fallback) {
+    bool ok = false;
+    const int v = qEnvironmentVariableIntValue(name, &ok);
+    return ok ? v : fallback;
+}
 
 // A fresh demo world on the backend. Throws std::runtime_error when the store cannot be opened.
 std::unique_ptr<TestWorld> openWorld(Backend backend);
