@@ -23,6 +23,30 @@ QString Dialect::serialLock() const {
     return kind_ == Sqlite ? QString() : QStringLiteral("select pg_advisory_xact_lock(hashtext(:key))");
 }
 
+QString Dialect::translate(const QString& sql) const {
+    if (kind_ == Sqlite || !sql.contains(QLatin1String("like"), Qt::CaseInsensitive)) return sql;
+    // Every "like" outside quoted text becomes "ilike".
+    QString out;
+    out.reserve(sql.size() + 8);
+    QChar quote;
+    for (qsizetype i = 0; i < sql.size(); ++i) {
+        const QChar c = sql.at(i);
+        if (!quote.isNull()) {
+            if (c == quote) quote = QChar();
+        } else if (c == '\'' || c == '"') {
+            quote = c;
+        } else if ((c == 'l' || c == 'L') && sql.mid(i, 4).compare(QLatin1String("like"), Qt::CaseInsensitive) == 0 &&
+                   (i == 0 || !(sql.at(i - 1).isLetterOrNumber() || sql.at(i - 1) == '_')) &&
+                   (i + 4 >= sql.size() || !(sql.at(i + 4).isLetterOrNumber() || sql.at(i + 4) == '_'))) {
+            out += QLatin1String("ilike");
+            i += 3;
+            continue;
+        }
+        out += c;
+    }
+    return out;
+}
+
 QVariant Dialect::toDb(const QVariant& value) const {
     if (kind_ != Sqlite) return value;
     switch (value.typeId()) {
@@ -125,8 +149,9 @@ static bool isConstraintError(const QSqlError& e) {
     return text.contains("unique") || text.contains("constraint");
 }
 
-QSqlQuery Database::exec(const QString& sql, const Params& params) {
-    if (faultCountdown_ != 0) faultPoint(sql);
+QSqlQuery Database::exec(const QString& statement, const Params& params) {
+    if (faultCountdown_ != 0) faultPoint(statement);
+    const QString sql = dialect_.translate(statement);
     QSqlQuery q(handle());
     q.setForwardOnly(true);
     // PostgreSQL prepares statements on the server, and schema statements and transaction control

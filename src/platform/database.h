@@ -60,6 +60,9 @@ public:
     QString serialLock() const;
     // Converts a bound value to what the driver stores (dates as ISO text on SQLite).
     QVariant toDb(const QVariant& value) const;
+    // The statement as this backend reads it. Statements are written with SQLite's "like", which
+    // ignores the case of letters; PostgreSQL's is "ilike".
+    QString translate(const QString& sql) const;
 
 private:
     Kind kind_;

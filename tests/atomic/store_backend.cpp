@@ -7,14 +7,6 @@
 #include "core/session.h"
 #include "core/store.h"
 
-namespace {
-
-QString cell(const QVariant& v) {
-    return v.isNull() ? QStringLiteral("<null>") : v.toString();
-}
-
-} // namespace
-
 std::vector<Backend> availableBackends() {
     std::vector<Backend> out{Backend::Sqlite};
     if (!backendUnavailable(Backend::Postgres)) out.push_back(Backend::Postgres);
@@ -32,36 +24,6 @@ std::optional<QString> backendUnavailable(Backend backend) {
 }
 
 std::unique_ptr<TestWorld> openWorld(Backend backend) { return std::make_unique<TestWorld>(true, backend); }
-
-QStringList tableNames(Database& db) {
-    const QString sql = db.dialect().kind() == Dialect::Sqlite
-                            ? "select name from sqlite_master where type='table' union "
-                              "select name from sqlite_temp_master where type='table' order by 1"
-                            : "select tablename as name from pg_tables where schemaname='public' union "
-                              "select relname from pg_class where relkind='r' and relpersistence='t' and "
-                              "pg_table_is_visible(oid) order by 1";
-    QStringList out;
-    for (const Row& r : db.rows(sql))
-        out << r.value("name").toString();
-    return out;
-}
-
-QStringList dumpTables(Database& db) {
-    QStringList out;
-    for (const QString& table : tableNames(db)) {
-        QStringList rows;
-        for (const Row& r : db.rows("select * from " + table)) {
-            QStringList cells;
-            for (auto it = r.constBegin(); it != r.constEnd(); ++it)
-                cells << it.key() + "=" + cell(it.value());
-            rows << table + ": " + cells.join(", ");
-        }
-        rows.sort();
-        out << table + QStringLiteral(" (%1 rows)").arg(rows.size());
-        out << rows;
-    }
-    return out;
-}
 
 QString dumpDifference(const QStringList& before, const QStringList& after) {
     const QSet<QString> a(before.begin(), before.end());

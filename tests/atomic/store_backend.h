@@ -33,10 +33,6 @@ inline int envInt(const char* name, int fallback) {
 // A fresh demo world on the backend. Throws std::runtime_error when the store cannot be opened.
 std::unique_ptr<TestWorld> openWorld(Backend backend);
 
-// Every table of the store, the connection's own scratch lists included.
-QStringList tableNames(Database& db);
-// Every row of every table as text, sorted, so two dumps are equal exactly when the data is.
-QStringList dumpTables(Database& db);
 // What differs between two dumps, a few lines of each side, for a failure message.
 QString dumpDifference(const QStringList& before, const QStringList& after);
 // True when the connection holds no open transaction (a leaked one would keep the write lock).

@@ -101,9 +101,8 @@ TEST(GoodsOps, InsertDefaultsAndUpdateByName) {
 
 TEST(GoodsOps, AFailingWriteIsReportedAndLeavesTheRow) {
     TestWorld w(true);
-    w.db.exec(
-        "create trigger no_change before update on fy_spmcszb begin select raise(abort, 'locked'); end");
-    w.db.exec("create trigger no_add before insert on fy_spmcszb begin select raise(abort, 'locked'); end");
+    w.refuseWrites("fy_spmcszb", "update", "locked");
+    w.refuseWrites("fy_spmcszb", "insert", "locked");
     GoodsRequest change = goodsForEdit(goodsRow(w, "洗面奶"));
     change.xsdj = "1";
     EXPECT_EQ(saveGoods(w.db, change).message(), "数据修改失败！");
@@ -185,7 +184,7 @@ TEST(StockOps, StockInAndReturnMoveStockAndRecordMovements) {
         EXPECT_DOUBLE_EQ(out->jhsl, c.jhsl);
         EXPECT_EQ(std::signbit(out->jhsl), c.jhsl < 0);
         EXPECT_DOUBLE_EQ(goodsRow(w, "面膜").value("spsl").toDouble(), c.stock);
-        const Row m = *w.db.row("select * from fy_jhb order by rowid desc");
+        const Row m = *w.db.row(QString("select * from fy_jhb order by %1 desc").arg(w.onPostgres() ? "ctid" : "rowid"));
         EXPECT_DOUBLE_EQ(m.value("jhsl").toDouble(), c.jhsl);
         EXPECT_DOUBLE_EQ(m.value("jhje").toDouble(), c.jhje);
         EXPECT_EQ(std::signbit(m.value("jhsl").toDouble()), c.jhsl < 0);

@@ -10,8 +10,9 @@ namespace {
 
 // One counter program: its own connection to the shared file, its own services.
 struct Counter {
-    explicit Counter(const QString& home, const QString& name, QString operatorNumber)
-        : clock(QDateTime(QDate(2024, 3, 5), QTime(10, 0))),
+    // The settings name the world's store: its file, or its PostgreSQL database.
+    explicit Counter(const QString& home, const Settings& shop, const QString& name, QString operatorNumber)
+        : settings(shop), clock(QDateTime(QDate(2024, 3, 5), QTime(10, 0))),
           db(name), services{db, session, settings, clock, prompt, sms, reports} {
         session.operatorNumber = std::move(operatorNumber);
         QString error;
@@ -39,7 +40,7 @@ TEST(CardIssue, TwoProgramsIssuingIntoOneFileLoseNone) {
     QStringList failures;
     QMutex failuresLock;
     auto run = [&](int program) {
-        Counter counter(w.home(), QString("counter%1").arg(program), QString("00%1").arg(program));
+        Counter counter(w.home(), w.settings, QString("counter%1").arg(program), QString("00%1").arg(program));
         for (int i = 0; i < kEach && counter.opened; ++i) {
             const auto done = issueCard(counter.services, newMember(QString("P%1-%2").arg(program).arg(i)),
                                         cashPayment(1000));

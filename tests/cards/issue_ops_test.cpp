@@ -66,7 +66,8 @@ TEST(CardIssue, WorkedExampleWritesPaymentCountItemsDepositCardAndLossRecord) {
     EXPECT_DOUBLE_EQ(card["fyjf"].toDouble(), 0);
     EXPECT_DOUBLE_EQ(card["fyzk"].toDouble(), 0.85);
     EXPECT_EQ(card["sfky"].toString(), "是");
-    EXPECT_EQ(card["Sfzzsj"].toString(), "是");
+    // PostgreSQL folds the column's name to lower case.
+    EXPECT_EQ(card[w.onPostgres() ? "sfzzsj" : "Sfzzsj"].toString(), "是");
     EXPECT_EQ(card["xslc"].toString(), "0");
     EXPECT_TRUE(card["yxrq"].isNull());
     EXPECT_EQ(dbDate(card["drq"]), QDate(2024, 3, 5));
@@ -342,8 +343,7 @@ TEST(CardIssue, TypedValuesAreStoredTrimmedAndNormalized) {
 TEST(CardIssue, FailureRaisedByTheDatabaseMidwayWritesNothing) {
     TestWorld w(true);
     addPending(w, "9001", "面部护理", "10", "500");
-    w.db.exec(
-        "create trigger refuse_card before insert on fy_khkhb begin select raise(abort, 'disk full'); end");
+    w.refuseWrites("fy_khkhb", "insert");
     const int payments = w.count("fy_sffsb");
     const int deposits = w.count("fy_czb");
     const auto issued = issueCard(w.services, newMember(), cashPayment(1500));

@@ -295,7 +295,7 @@ TEST(CardIssueWindow, FailedSettlementKeepsTheTypedCardAndWritesNothing) {
     IssueWindow iw(w);
     typeMember(iw.window.form());
     iw.window.form()->addCountButton()->click();
-    w.db.exec("create trigger refuse_loss before insert on fy_gsb begin select raise(abort, 'locked'); end");
+    w.refuseWrites("fy_gsb", "insert", "locked");
     iw.window.save();
     EXPECT_EQ(iw.driver.charges, 1);
     EXPECT_TRUE(w.prompt.last().contains("locked"));

@@ -343,7 +343,8 @@ TEST_F(ReturnOps, TheQueryListsTheReturnsOfTheDays) {
 struct FailureCase {
     const char* name;
     const char* prepare;
-    const char* trigger; // makes the operation's last statement fail
+    const char* table; // whose write (event) is the operation's last statement: made to fail
+    const char* event;
     std::function<Outcome<>(Services&)> run;
 };
 
@@ -354,7 +355,7 @@ TEST_P(FailedWrites, LeaveEveryTableAsItWas) {
     addReminder("8001", "生日");
     addAppointment("YY1", "8001", "否");
     w.db.exec(GetParam().prepare);
-    w.db.exec(GetParam().trigger);
+    w.refuseWrites(GetParam().table, GetParam().event, "boom");
     const QStringList before = snapshot();
     const Outcome<> out = GetParam().run(w.services);
     EXPECT_FALSE(out.ok());
@@ -373,18 +374,18 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, FailedWrites,
     ::testing::Values(
         FailureCase{"LossInsertOfAMissingRecord", "delete from fy_gsb where fykh='8001'",
-                    "create trigger boom before insert on fy_gsb begin select raise(abort,'boom'); end",
+                    "fy_gsb", "insert",
                     [](Services& s) {
                         return reportCardLost(s, MemberPasswordCheck("8001"), {"8001", ""});
                     }},
         FailureCase{
             "Replacement", "update fy_gsb set gsbz='是' where fykh='8001'",
-            "create trigger boom before insert on fy_gsb begin select raise(abort,'boom'); end",
+            "fy_gsb", "insert",
             [](Services& s) {
                 return asDone(replaceCard(s, MemberPasswordCheck("8001"), {"8001", "", "9001", "", ""}));
             }},
         FailureCase{"Return", "update fy_khkhb set kxhje=356.5 where fykh='8001'",
-                    "create trigger boom before delete on fy_khkhb begin select raise(abort,'boom'); end",
+                    "fy_khkhb", "delete",
                     [](Services& s) {
                         const auto checked = checkCardReturn(s, {"8001", ""});
                         if (!checked) return Outcome<>(checked.refusal());

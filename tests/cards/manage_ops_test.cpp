@@ -194,6 +194,7 @@ QStringList planOf(TestWorld& w, const QString& sql, Params params) {
 
 TEST(CardLookUps, EveryLookUpStatementUsesAnIndexNeverAFullScan) {
     TestWorld w(true);
+    if (w.onPostgres()) GTEST_SKIP() << "the plans read are SQLite's";
     const QList<std::pair<const char*, PagedQuery>> lookups{
         {"counter", memberLookup("13")},
         {"appointment", memberLookup("13", MemberLookup::Appointment)},

@@ -342,8 +342,7 @@ TEST(MemberImport, NothingAcceptedIsRefusedAndWritesNothing) {
 TEST(MemberImport, AFailureDuringTheWriteLeavesNothingImported) {
     TestWorld w(true);
     // The third member's deposit record fails, after two members were written.
-    w.db.exec("create trigger fail_import before insert on fy_czb when new.fykh = '1003' "
-              "begin select raise(abort, 'forced failure'); end");
+    w.refuseWrites("fy_czb", "insert", "forced failure", "new.fykh = '1003'");
     const QString path =
         writeFile(w.home(), "m.csv",
                   (kHeadings + "1001,甲,金卡,,,10\n1002,乙,金卡,,,20\n1003,丙,金卡,,,30\n").toUtf8());

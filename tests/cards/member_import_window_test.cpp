@@ -146,8 +146,7 @@ TEST_F(ImportWindow, ImportsOnConfirmationAndExportsTheReport) {
 
 TEST_F(ImportWindow, AFailedImportIsReportedAndNothingIsWritten) {
     window->choose();
-    w.db.exec("create trigger fail_import before insert on fy_gsb when new.fykh = '1003' "
-              "begin select raise(abort, 'forced failure'); end");
+    w.refuseWrites("fy_gsb", "insert", "forced failure", "new.fykh = '1003'");
     w.prompt.answers << true;
     window->importRows();
     EXPECT_TRUE(w.prompt.last().startsWith("导入失败，没有导入任何会员：")) << w.prompt.last().toStdString();

@@ -142,14 +142,13 @@ TEST_F(Recharge, WalkInLostAndUnknownCardsAreRefused) {
 }
 
 TEST_F(Recharge, AFailureAtTheLastStatementLeavesEveryTableUnchanged) {
-    w.db.exec(
-        "create trigger refuse_deposit before insert on fy_czb begin select raise(abort, 'disk full'); end");
+    w.refuseWrites("fy_czb", "insert");
     const QStringList before = snapshot();
     const auto done = rechargeCard(w.services, {"8001", "1200", "", pay(PaymentMode::Cash, 1000)});
     EXPECT_FALSE(done.ok());
     EXPECT_TRUE(done.message().contains("disk full")) << done.message().toStdString();
     EXPECT_EQ(snapshot(), before);
-    w.db.exec("drop trigger refuse_deposit");
+    w.allowWrites("fy_czb", "insert");
     // The serial was not used up: the next recharge takes the first number of the day.
     EXPECT_EQ(rechargeCard(w.services, {"8001", "1200", "", pay(PaymentMode::Cash, 1000)})->serial,
               "CZ2403050010001");

@@ -121,9 +121,7 @@ TEST_F(Renewal, AFailureAtTheLastStatementLeavesEveryTableUnchanged) {
     addCountItem("8001", "A", 2, 100);
     entry("A", "10", "400");
     entry("B", "5", "250");
-    // The pending list is private to the connection, so its trigger is too.
-    w.db.exec("create temp trigger refuse_clear before delete on fy_csxhxmb begin select raise(abort, "
-              "'locked'); end");
+    w.refuseWrites("fy_csxhxmb", "delete", "locked");
     const QStringList before = snapshot();
     const auto done = renewCountItems(w.services, "8001", pay(PaymentMode::Cash, 650));
     EXPECT_FALSE(done.ok());

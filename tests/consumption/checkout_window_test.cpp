@@ -92,8 +92,7 @@ TEST(CheckoutWindow, StoredValueOverTheBalanceIsRefusedAndNoKeepsTheWindowOpen) 
 TEST(CheckoutWindow, ASettlementFailureKeepsTheWindowOpenWithNothingWritten) {
     TestWorld w(true);
     addGoods(w, itemMember(w, "8001"), "面部护理");
-    w.db.exec(
-        "create temp trigger refuse before insert on fy_xhmxb begin select raise(abort, 'broken'); end");
+    w.refuseWrites("fy_xhmxb", "insert", "broken");
     TFormjffsxh charge(w.services, requestFor(w), "108.8");
     charge.turnToPage(PaymentMode::Cash);
     w.prompt.answers << true;

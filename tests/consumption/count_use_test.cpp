@@ -1,6 +1,9 @@
 #include "consumption/count_use_ops.h"
 
+#include <QRegularExpression>
+
 #include "consumption_fixture.h"
+#include "core/schema.h"
 
 namespace {
 
@@ -34,21 +37,15 @@ void add(TestWorld& w, const CountUseMember& m, const QString& service, const QS
     ASSERT_TRUE(added.ok()) << added.message().toStdString();
 }
 
-// Every row of every table, to show that nothing at all was written.
+// Every row of every shared table (the connection's working lists left out), to show that nothing
+// at all was written.
 QStringList everything(TestWorld& w) {
+    QStringList scratch;
+    for (const auto& t : schema::tables())
+        if (t.scratch) scratch << t.name;
     QStringList out;
-    for (const Row& t :
-         w.db.rows("select name from sqlite_master where type='table' and name<>'sqlite_sequence' "
-                   "order by name")) {
-        const QString name = t.value("name").toString();
-        for (const Row& r : w.db.rows("select * from " + name)) {
-            QStringList cells;
-            for (auto it = r.constBegin(); it != r.constEnd(); ++it)
-                cells << it.key() + "=" + it.value().toString();
-            cells.sort();
-            out << name + ":" + cells.join(QLatin1Char(','));
-        }
-    }
+    for (const QString& line : dumpTables(w.db))
+        if (!scratch.contains(line.section(QRegularExpression("[ :]"), 0, 0))) out << line;
     return out;
 }
 
@@ -200,8 +197,7 @@ TEST(CountUse, FailureAtTheLastStatementLeavesEveryTableUnchanged) {
         w.db.exec("insert into x_yyb(djh,khkh,khmc,sfjs) values('YY24030500100001','8003','王五','否')");
         w.session.currentAppointment = "YY24030500100001";
         add(w, m, "面部护理", "2", d);
-        w.db.exec(
-            "create trigger fail_last before delete on fy_xhmxlsb begin select raise(abort,'boom'); end");
+        w.refuseWrites("fy_xhmxlsb", "delete", "boom");
         const QStringList before = everything(w);
         const auto out = confirmCountUse(w.services, m, {}, w.session.currentAppointment, d);
         EXPECT_FALSE(out.ok());

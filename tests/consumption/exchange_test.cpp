@@ -184,18 +184,16 @@ TEST(PointsExchange, AFailureAtTheLastStatementLeavesEveryTableUnchanged) {
     ExchangeShop s;
     s.pick(s.zhang, "小样", 2);
     s.pick(s.zhang, "发夹");
-    s.w.db.exec("create temp trigger fail_clear before delete on fy_jfdhlsb "
-                "begin select raise(abort, 'disk full'); end");
+    s.w.refuseWrites("fy_jfdhlsb", "delete");
     QString before = s.snapshot();
     const auto saved = saveExchanges(s.w.services, s.zhang);
     EXPECT_FALSE(saved.ok());
     EXPECT_TRUE(saved.message().contains("disk full")) << saved.message().toStdString();
     EXPECT_EQ(s.snapshot(), before);
 
-    s.w.db.exec("drop trigger fail_clear");
+    s.w.allowWrites("fy_jfdhlsb", "delete");
     ASSERT_TRUE(saveExchanges(s.w.services, s.zhang).ok());
-    s.w.db.exec("create temp trigger fail_undo before delete on fy_jfdhb "
-                "begin select raise(abort, 'disk full'); end");
+    s.w.refuseWrites("fy_jfdhb", "delete");
     before = s.snapshot();
     const int record = exchangeHistory(s.w.db, "8001").value().first().value("iid").toInt();
     EXPECT_FALSE(undoExchange(s.w.services, record).ok());

@@ -267,8 +267,7 @@ TEST(Checkout, AFailureAtTheLastStatementLeavesEveryTableAsItWas) {
     addGoods(w, m, "面部护理");
     const Snapshot before(w, "8003");
     // The item list is emptied last; make that fail.
-    w.db.exec("create temp trigger refuse_clear before delete on fy_xhmxlsb "
-              "begin select raise(abort, 'disk full'); end");
+    w.refuseWrites("fy_xhmxlsb", "delete");
     SettlementRequest r = settlementFor(m, payment(PaymentMode::StoredValue, 500));
     r.appointment = "YY24030500100001";
     w.session.currentAppointment = r.appointment;
@@ -279,7 +278,7 @@ TEST(Checkout, AFailureAtTheLastStatementLeavesEveryTableAsItWas) {
     EXPECT_EQ(w.count("fy_xhmxlsb"), 2);
     EXPECT_EQ(w.session.currentAppointment, r.appointment);
 
-    w.db.exec("drop trigger refuse_clear");
+    w.allowWrites("fy_xhmxlsb", "delete");
     const auto again = settleCheckout(w.services, r);
     ASSERT_TRUE(again.ok()) << again.message().toStdString();
     EXPECT_EQ(again->pzhm, "XH2403050010001");

@@ -11,7 +11,7 @@ namespace {
 struct QueryModelFixture : ::testing::Test {
     TestWorld w;
     void SetUp() override {
-        w.db.exec("create table t (iid integer primary key autoincrement, n integer, mark text)");
+        w.db.exec("create table t (iid " + w.db.dialect().autoIncrementKey() + ", n integer, mark text)");
         Transaction tx(w.db);
         for (int i = 0; i < 1000; ++i)
             w.db.exec("insert into t(n, mark) values(:n, :m)", {{":n", i}, {":m", i % 3 == 0 ? "x" : "y"}});

@@ -64,7 +64,9 @@ TEST(Schema, EveryTableAndColumnAfterFirstStart) {
         {"fy_qtcsb", {"dleft", "dyfs", "strgsmc", "strgsdz", "strgsdh", "strqtxx", "dyetx", "dxhjezjf", "strkz"}},
     };
     for (auto it = expected.begin(); it != expected.end(); ++it) {
-        EXPECT_EQ(columnsOf(w.db, it.key()), it.value()) << it.key().toStdString();
+        // PostgreSQL folds unquoted names to lower case; statements name columns either way.
+        const QStringList columns = w.onPostgres() ? it.value().join(',').toLower().split(',') : it.value();
+        EXPECT_EQ(columnsOf(w.db, it.key()), columns) << it.key().toStdString();
     }
 }
 
@@ -173,7 +175,8 @@ TEST(Schema, AnOlderDatabaseIsMigratedInPlace) {
     QString error;
     ASSERT_TRUE(openStore(w.db, w.home(), w.settings, w.clock, &error)) << error.toStdString();
     EXPECT_EQ(schema::version(w.db), schema::kCurrentVersion);
-    EXPECT_TRUE(w.db.exists("select 1 from sqlite_master where name='ix_khkhb_pyzjh_ci'"));
+    EXPECT_TRUE(w.db.exists(w.onPostgres() ? "select 1 from pg_indexes where indexname='ix_khkhb_pyzjh_ci'"
+                                           : "select 1 from sqlite_master where name='ix_khkhb_pyzjh_ci'"));
 }
 
 // Initials stored before people's names took the surname reading are brought in line at the next

@@ -133,8 +133,7 @@ TEST_F(InitOps, RefusalsBeforeAnythingIsCleared) {
 }
 
 TEST_F(InitOps, AFailurePartWayChangesNothing) {
-    w.db.exec(
-        "create trigger refuse_jhb before delete on fy_jhb begin select raise(abort, 'disk full'); end");
+    w.refuseWrites("fy_jhb", "delete");
     const auto before = counts();
     InitChoice choice;
     choice.cards = true;

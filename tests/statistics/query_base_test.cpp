@@ -89,9 +89,9 @@ TEST(Conditions, ATypedTextThatIsNoDateRefusesNamingItsField) {
 struct QueryBaseFixture : ::testing::Test {
     TestWorld w;
     void SetUp() override {
-        w.db.exec(
-            "create table pay (iid integer primary key autoincrement, fykh text, czy text, sj datetime, "
-            "drq date, sfje real)");
+        const Dialect& d = w.db.dialect();
+        w.db.exec("create table pay (iid " + d.autoIncrementKey() + ", fykh text, czy text, sj " + d.dateTimeType() +
+                  ", drq date, sfje " + d.realType() + ")");
         const struct {
             const char* fykh;
             const char* czy;
@@ -104,8 +104,12 @@ struct QueryBaseFixture : ::testing::Test {
             {"8_1", "admin", "2024-03-05 12:00:00", 320},
         };
         for (const auto& r : rows)
-            w.db.exec("insert into pay(fykh, czy, sj, drq, sfje) values(:k, :c, :s, substr(:s, 1, 10), :a)",
-                      {{":k", r.fykh}, {":c", r.czy}, {":s", r.sj}, {":a", r.sfje}});
+            w.db.exec("insert into pay(fykh, czy, sj, drq, sfje) values(:k, :c, :s, :d, :a)",
+                      {{":k", r.fykh},
+                       {":c", r.czy},
+                       {":s", r.sj},
+                       {":d", QDate::fromString(QString(r.sj).left(10), "yyyy-MM-dd")},
+                       {":a", r.sfje}});
     }
     Totals totals(const Conditions& c) {
         const auto t = readTotals(w.db, TotalsStatement{"pay", c, {{"sfje", "sum(sfje)"}}});
@@ -213,7 +217,7 @@ TEST_F(QueryBaseFixture, ExportWritesTheListFromItsStatementAndAsksAboveASheet) 
     const QString path = exportStatement(w.db, w.prompt, writer, list, columns, 5);
     ASSERT_EQ(path, dir.filePath("day.xlsx"));
     const QString xml = sheetText(path);
-    for (const char* text : {"会员卡号", "时间", "金额", "8_1", "2024-03-05 23:59:59.5", "320", "80"})
+    for (const char* text : {"会员卡号", "时间", "金额", "8_1", "2024-03-05 23:59:59", "320", "80"})
         EXPECT_TRUE(xml.contains(QString::fromUtf8(text))) << text;
     EXPECT_FALSE(xml.contains("160")); // the next day's payment
 

@@ -99,3 +99,58 @@ int TestWorld::count(const QString& table, const QString& where, const Params& p
     return db.scalar("select count(*) from " + table + (where.isEmpty() ? QString() : " where " + where), params)
         .toInt();
 }
+
+void TestWorld::refuseWrites(const QString& table, const QString& event, const QString& message,
+                             const QString& condition) {
+    const QString name = "refuse_" + table + "_" + event;
+    if (onPostgres()) {
+        db.exec(QString("create or replace function %1() returns trigger language plpgsql as "
+                        "$$ begin raise exception '%2'; end $$")
+                    .arg(name, message));
+        db.exec(QString("create trigger %1 before %2 on %3 for each row %4 execute function %1()")
+                    .arg(name, event, table, condition.isEmpty() ? QString() : "when (" + condition + ")"));
+        return;
+    }
+    db.exec(QString("create temp trigger %1 before %2 on %3 %4 begin select raise(abort, '%5'); end")
+                .arg(name, event, table, condition.isEmpty() ? QString() : "when " + condition, message));
+}
+
+void TestWorld::allowWrites(const QString& table, const QString& event) {
+    const QString name = "refuse_" + table + "_" + event;
+    db.exec(onPostgres() ? QString("drop trigger %1 on %2").arg(name, table) : "drop trigger " + name);
+}
+
+namespace {
+QString cell(const QVariant& v) { return v.isNull() ? QStringLiteral("<null>") : v.toString(); }
+} // namespace
+
+QStringList tableNames(Database& db) {
+    const QString sql = db.dialect().kind() == Dialect::Sqlite
+                            ? "select name from sqlite_master where type='table' union "
+                              "select name from sqlite_temp_master where type='table' order by 1"
+                            : "select tablename as name from pg_tables where schemaname='public' union "
+                              "select relname from pg_class where relkind='r' and relpersistence='t' and "
+                              "pg_table_is_visible(oid) order by 1";
+    QStringList out;
+    for (const Row& r : db.rows(sql))
+        out << r.value("name").toString();
+    return out;
+}
+
+QStringList dumpTables(Database& db) {
+    QStringList out;
+    for (const QString& table : tableNames(db)) {
+        QStringList rows;
+        for (const Row& r : db.rows("select * from " + table)) {
+            QStringList cells;
+            for (auto it = r.constBegin(); it != r.constEnd(); ++it)
+                cells << it.key() + "=" + cell(it.value());
+            rows << table + ": " + cells.join(", ");
+        }
+        rows.sort();
+        out << table + QStringLiteral(" (%1 rows)").arg(rows.size());
+        out << rows;
+    }
+    return out;
+}
+

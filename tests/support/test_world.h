@@ -43,10 +43,22 @@ struct TestWorld {
     Database db;
     Services services;
 
+    // Makes the store refuse writes as a failing disk would: every `event` ("insert", "update" or
+    // "delete") on `table`, where `condition` holds when given (written with new./old.), fails with
+    // `message` until allowWrites. Works on the connection's working lists as on the shared tables.
+    void refuseWrites(const QString& table, const QString& event, const QString& message = "disk full",
+                      const QString& condition = {});
+    void allowWrites(const QString& table, const QString& event);
+
     // Small conveniences for assertions.
     QVariant scalar(const QString& sql, const Params& params = {}) { return db.scalar(sql, params); }
     int count(const QString& table, const QString& where = {}, const Params& params = {});
 };
+
+// Every table of the store, the connection's own scratch lists included.
+QStringList tableNames(Database& db);
+// Every row of every table as text, sorted, so two dumps are equal exactly when the data is.
+QStringList dumpTables(Database& db);
 
 // The factory password the test worlds seed "admin" with.
 inline constexpr const char* kTestAdminPassword = "8888";
