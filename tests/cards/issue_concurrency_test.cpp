@@ -1,6 +1,7 @@
 #include "core/session.h"
 #include "core/store.h"
 #include "issue_support.h"
+#include "support/headless_counter.h"
 
 #include <QMutex>
 #include <QThread>
@@ -8,25 +9,15 @@
 
 namespace {
 
-// One counter program: its own connection to the shared file, its own services.
-struct Counter {
-    // The settings name the world's store: its file, or its PostgreSQL database.
-    explicit Counter(const QString& home, const Settings& shop, const QString& name, QString operatorNumber)
-        : settings(shop), clock(QDateTime(QDate(2024, 3, 5), QTime(10, 0))),
-          db(name), services{db, session, settings, clock, prompt, sms, reports} {
-        session.operatorNumber = std::move(operatorNumber);
+// One counter program: its own connection to the world's store (its file, or its PostgreSQL
+// database, as the world's settings file names it), its own services.
+struct Counter : HeadlessCounter {
+    Counter(const QString& home, const QString& name, const QString& operatorNumber) : HeadlessCounter(home, name) {
         QString error;
-        opened = openStore(db, home, settings, clock, &error, false);
+        opened = open(&error);
         if (!opened) failures << "open: " + error;
+        session.operatorNumber = operatorNumber;
     }
-    Settings settings;
-    FixedClock clock;
-    ScriptedPrompt prompt;
-    NoSmsDevice sms;
-    RecordingReportRenderer reports;
-    Session session;
-    Database db;
-    Services services;
     bool opened = false;
     QStringList failures;
 };
@@ -35,12 +26,13 @@ struct Counter {
 // refused, and none is lost to "database is locked".
 TEST(CardIssue, TwoProgramsIssuingIntoOneFileLoseNone) {
     TestWorld w(true);
+    ASSERT_TRUE(w.settings.save());
     constexpr int kEach = 500;
     std::atomic<int> issued{0};
     QStringList failures;
     QMutex failuresLock;
     auto run = [&](int program) {
-        Counter counter(w.home(), w.settings, QString("counter%1").arg(program), QString("00%1").arg(program));
+        Counter counter(w.home(), QString("counter%1").arg(program), QString("00%1").arg(program));
         for (int i = 0; i < kEach && counter.opened; ++i) {
             const auto done = issueCard(counter.services, newMember(QString("P%1-%2").arg(program).arg(i)),
                                         cashPayment(1000));
