@@ -40,7 +40,8 @@ void add(TestWorld& w, const CountUseMember& m, const QString& service, const QS
 // Every row of every shared table (the connection's working lists left out), to show that nothing
 // at all was written.
 QStringList everything(TestWorld& w) {
-    QStringList scratch;
+    // SQLite's key counters move with the working lists too.
+    QStringList scratch{"sqlite_sequence"};
     for (const auto& t : schema::tables())
         if (t.scratch) scratch << t.name;
     QStringList out;
