@@ -37,6 +37,8 @@ const Sum kSums[] = {
     {"combined_cash", "xsje", "联合结帐", ""},
 };
 
+} // namespace
+
 QStringList modesOf(const QList<DailyTakings>& takings) {
     QStringList out;
     for (const DailyTakings& t : takings)
@@ -51,8 +53,6 @@ QList<QDate> daysOf(const QList<DailyTakings>& takings) {
     std::sort(out.begin(), out.end());
     return out;
 }
-
-} // namespace
 
 Outcome<ShiftPeriod> shiftPeriod(const ShiftFilter& f) {
     const QDate fromDate = parseTypedDate(f.fromDate);

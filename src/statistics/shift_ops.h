@@ -64,6 +64,9 @@ Outcome<QList<DailyTakings>> dailyTakings(Database& db, const QDateTime& from, c
 // The chart's figures as report lines, printed with the report: one line per day with its amount
 // per payment mode and its total, and a bar in proportion to the largest day.
 QList<ReportLine> takingsReportLines(const QList<DailyTakings>& takings);
+// The payment modes of the takings in the order they first appear, and their days in order.
+QStringList modesOf(const QList<DailyTakings>& takings);
+QList<QDate> daysOf(const QList<DailyTakings>& takings);
 
 // The sheet "综合票据表" (B5): the shop's name, the title, the period, the operator queried, every
 // figure but the refunds, the time printed, and the takings per day.

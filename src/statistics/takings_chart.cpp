@@ -13,25 +13,6 @@
 #include <algorithm>
 #include <map>
 
-namespace {
-
-QStringList modesOf(const QList<DailyTakings>& takings) {
-    QStringList out;
-    for (const DailyTakings& t : takings)
-        if (!out.contains(t.mode)) out << t.mode;
-    return out;
-}
-
-QList<QDate> daysOf(const QList<DailyTakings>& takings) {
-    QList<QDate> out;
-    for (const DailyTakings& t : takings)
-        if (!out.contains(t.day)) out << t.day;
-    std::sort(out.begin(), out.end());
-    return out;
-}
-
-} // namespace
-
 TakingsChart::TakingsChart(QWidget* parent) : QWidget(parent) {
     setObjectName("takingsChart");
     view_ = new QChartView(new QChart, this);
