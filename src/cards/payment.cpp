@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 
+#include <cmath>
+
 #include "core/money.h"
 #include "platform/database.h"
 #include "platform/pinyin.h"
@@ -31,6 +33,8 @@ QString Payment::modeName() const {
 std::optional<QString> paymentProblem(const Payment& p) {
     const auto tr = [](const char* text) { return QCoreApplication::translate("Payment", text); };
     for (const double amount : {p.due, p.cashPart, p.storedPart, p.creditPart, p.voucherPart}) {
+        if (std::isfinite(amount) && moneyGreater(std::fabs(amount), kMaxMoney))
+            return tr("金额不能超过%1！").arg(maxMoneyText());
         if (!isMoneyValue(amount)) return tr("金额不是有效的金额！");
         if (moneyLess(amount, 0)) return tr("金额不能为负数！");
     }

@@ -49,14 +49,15 @@ std::optional<QString> creditedForCharge(Database& db, const QString& scheme, co
     return moneyIsZero(credited) ? shortestText(*amount) : shortestText(credited);
 }
 
-Outcome<CheckedRecharge> checkRecharge(const RechargeEntry& e) {
+Outcome<CheckedRecharge> checkRecharge(const RechargeEntry& e, const QString& chargedCaption) {
     using R = Outcome<CheckedRecharge>;
     if (e.fykh.trimmed().isEmpty()) return R::refuse(tr("会员卡不能为空！"), "fykh");
     const QString charged = e.charged.trimmed();
+    const QString caption = chargedCaption.isEmpty() ? tr("收费金额") : chargedCaption;
     if (charged.isEmpty()) return R::refuse(tr("续费金额不能为空！"), "charged");
     const auto paid = parseMoney(charged, MoneySign::Any);
-    if (!paid) return R::refuse(moneyRefusal(tr("收费金额"), charged), "charged");
-    if (!moneyGreater(*paid, 0)) return R::refuse(tr("收费金额必须大于0！"), "charged");
+    if (!paid) return R::refuse(moneyRefusal(caption, charged), "charged");
+    if (!moneyGreater(*paid, 0)) return R::refuse(tr("%1必须大于0！").arg(caption), "charged");
     const QString creditedText = e.credited.trimmed().isEmpty() ? charged : e.credited.trimmed();
     const auto credited = parseMoney(creditedText, MoneySign::Any);
     if (!credited) return R::refuse(moneyRefusal(tr("实际续费"), creditedText), "credited");
@@ -66,15 +67,16 @@ Outcome<CheckedRecharge> checkRecharge(const RechargeEntry& e) {
 
 Outcome<RechargeResult> rechargeCard(Services& services, const RechargeRequest& request) {
     using R = Outcome<RechargeResult>;
-    const Outcome<CheckedRecharge> checked = checkRecharge(
-        {request.fykh, request.payment.dueText.isEmpty() ? "0" : request.payment.dueText, request.credited});
-    if (!checked) {
-        // The amount paid is the charge window's amount due: name it as the operator sees it there.
-        if (checked.field() == "charged" && !request.fykh.trimmed().isEmpty())
-            return R::refuse(tr("应收金额必须大于0！"));
-        return checked.refusal();
-    }
+    // The amount paid is the charge window's amount due: name it as the operator sees it there.
+    const Outcome<CheckedRecharge> checked =
+        checkRecharge({request.fykh, request.payment.dueText.isEmpty() ? "0" : request.payment.dueText,
+                       request.credited},
+                      tr("应收金额"));
+    if (!checked) return checked.refusal();
     if (const auto problem = paymentProblem(request.payment)) return R::refuse(*problem);
+    // What is recorded as paid is the amount the question showed.
+    if (!moneyEqual(checked->charged, request.payment.due))
+        return R::refuse(tr("应收金额与付款金额不一致！"));
     // Money paid onto the card cannot come from the card itself.
     if (!moneyIsZero(storedValueTaken(request.payment))) return R::refuse(tr("续费不能使用储值卡付款！"));
     const double credited = checked->credited;
@@ -90,6 +92,8 @@ Outcome<RechargeResult> rechargeCard(Services& services, const RechargeRequest& 
                         db.dialect().forUpdate(),
                     {{":fykh", fykh}});
         const double before = card.value("kxhje").toDouble();
+        if (moneyGreater(before + credited, kMaxMoney))
+            return R::refuse(tr("充值后卡内余额不能超过%1！").arg(maxMoneyText()), "credited");
         const QString serial =
             nextSerial(db, SerialKind::Recharge, services.session.operatorNumber, now.date());
         db.exec("update fy_khkhb set kxhje=kxhje+ :kxhje  where fykh= :fykh ",

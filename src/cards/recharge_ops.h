@@ -40,8 +40,9 @@ struct CheckedRecharge {
 
 // "保存"'s checks: card, amount charged (refusal fields "fykh", "charged", "credited"). Both
 // amounts must be money above 0: a recharge pays money in, so a negative amount would pay the
-// member out and an amount of 0 would write a deposit that never happened.
-Outcome<CheckedRecharge> checkRecharge(const RechargeEntry& entry);
+// member out and an amount of 0 would write a deposit that never happened. Refusals of the amount
+// charged name it by `chargedCaption` ("收费金额" when empty).
+Outcome<CheckedRecharge> checkRecharge(const RechargeEntry& entry, const QString& chargedCaption = {});
 
 struct RechargeRequest {
     QString fykh;

@@ -1,6 +1,7 @@
 #include "consumption/item_ops.h"
 
 #include <QCoreApplication>
+#include <QRegularExpression>
 
 #include <cmath>
 
@@ -19,12 +20,29 @@ QString tr(const char* text) {
 // never shows them.
 constexpr int kNoReminderDays = 720;
 
+// A quantity is a count above 0 with at most three decimals (0.5 of a cream, 1.25 hours) and
+// at most kMaxQuantity, so that no line amount leaves what money fields can hold.
+constexpr double kMaxQuantity = 100000;
+
 std::optional<double> parseQuantity(const QString& text, QString* refusal) {
     const QString t = text.trimmed();
     if (t.isEmpty()) return 1.0;
+    static const QRegularExpression plain(QStringLiteral("^-?(\\d+(\\.\\d*)?|\\.\\d+)$"));
     double q = 0;
-    if (!parseNumber(t, &q) || q < 0) {
+    if (!plain.match(t).hasMatch() || !parseNumber(t, &q)) {
         *refusal = tr("消费数量不是有效的数字：%1").arg(t);
+        return std::nullopt;
+    }
+    if (roundToPlaces(q, 3) != q) {
+        *refusal = tr("消费数量最多只能有三位小数：%1").arg(t);
+        return std::nullopt;
+    }
+    if (q <= 0) {
+        *refusal = tr("消费数量必须大于0！");
+        return std::nullopt;
+    }
+    if (q > kMaxQuantity) {
+        *refusal = tr("消费数量不能超过%1！").arg(shortestText(kMaxQuantity));
         return std::nullopt;
     }
     return q;
@@ -161,13 +179,19 @@ Outcome<Done> deleteLine(Database& db, qlonglong iid) {
     });
 }
 
+double linesDue(Database& db) {
+    // Line amounts keep every decimal the discount gives (185.5 × 0.95 = 176.225); what is
+    // charged is their sum to the cent.
+    return roundToPlaces(db.scalar("select sum(hjje) as expr1001 from fy_xhmxlsb ").toDouble(), 2);
+}
+
 Outcome<QList<Row>> itemLines(Database& db) {
     return readList(db, "select * from fy_xhmxlsb order by iid ");
 }
 
 Outcome<double> itemTotal(Database& db) {
     try {
-        return db.scalar("select sum(hjje) as expr1001 from fy_xhmxlsb ").toDouble();
+        return linesDue(db);
     } catch (const DbError& e) {
         return Outcome<double>::refuse(e.message(), {}, tr("错误"));
     }

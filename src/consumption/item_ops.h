@@ -38,7 +38,8 @@ Outcome<std::optional<Row>> goodsByName(Database& db, const QString& spmc);
 // meets an empty product factor.
 std::optional<double> lineDiscount(const QString& category, const LevelFactors& factors);
 
-// Adds one entry with the typed quantity (empty counts 1).
+// Adds one entry with the typed quantity (empty counts 1): a number above 0 with at most three
+// decimals, at most 100000.
 Outcome<Done> addLine(Services& services, const ItemMember& member, const Row& goods, const QString& quantity,
                       LineKind kind);
 
@@ -55,8 +56,11 @@ Outcome<Done> changeLine(Services& services, const ItemMember& member, const Lin
 Outcome<Done> deleteLine(Database& db, qlonglong iid);
 
 Outcome<QList<Row>> itemLines(Database& db);
-// The sum of the lines' amounts; 0 for no lines.
+// What the lines charge: the sum of their amounts rounded to the cent (the shop's one rounding
+// rule); 0 for no lines. The lines themselves keep their amounts.
 Outcome<double> itemTotal(Database& db);
+// The same inside an operation's transaction (throws DbError).
+double linesDue(Database& db);
 // Names the serving employee on every line.
 Outcome<Done> setServingEmployee(Database& db, const QString& ygxm);
 

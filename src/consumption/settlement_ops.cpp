@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "cards/card_list_ops.h"
+#include "consumption/item_ops.h"
 #include "core/money.h"
 #include "core/operation.h"
 #include "core/serials.h"
@@ -19,6 +20,11 @@ QString tr(const char* text) {
 }
 
 enum class Direction { Sale, Reversal };
+
+QString pointsRateRefusal(double moneyPerPoint) {
+    return tr("积分设置有误：每消费%1元积1分，积分金额必须是不小于1的整数。请先在“其它参数设置”中改正，再结帐。")
+        .arg(shortestText(moneyPerPoint));
+}
 
 // The summary's part columns for the mode: the whole amount in the mode's own column, the four
 // parts for "联合结帐".
@@ -71,6 +77,8 @@ Outcome<SettlementResult> settle(Services& services, const SettlementRequest& re
     const SettlementMember& m = request.member;
     if (m.fykh.isEmpty()) return R::refuse(tr("会员卡号不能为空！"));
     const bool reversal = direction == Direction::Reversal;
+    // A reversal of nothing would still put goods back into stock under a summary of 0.
+    if (reversal && !moneyGreater(payment.due, 0)) return R::refuse(tr("冲正金额必须大于0！"));
     Session& session = services.session;
     const QDateTime now = services.clock.now();
     const QDate today = now.date();
@@ -86,6 +94,15 @@ Outcome<SettlementResult> settle(Services& services, const SettlementRequest& re
         if (db.scalar("select gsbz from fy_gsb where fykh= :fykh ", {{":fykh", m.fykh}}).toString() ==
             QStringLiteral("是"))
             return R::refuse(tr("此会员已挂失,不能消费！"));
+        if (!db.exists("select iid from fy_xhmxlsb "))
+            return R::refuse(reversal ? tr("没有冲正项目，不能冲正！") : tr("没有消费项目，不能收费！"));
+        // The stored-value page charges what the lines come to, to the cent; the other pages may
+        // charge an amount the operator typed.
+        if (payment.mode == PaymentMode::StoredValue) {
+            const double due = linesDue(db);
+            if (!moneyEqual(payment.due, due))
+                return R::refuse(tr("储值卡收费的应收金额必须等于消费项目的合计：%1元").arg(shortestText(due)));
+        }
         SettlementResult result;
         result.balanceBefore = card->value("kxhje").toDouble();
         // Checked here, inside the transaction that takes the money, so that two counters cannot
@@ -111,6 +128,10 @@ Outcome<SettlementResult> settle(Services& services, const SettlementRequest& re
 
         const auto points = pointsFor(amount, card->value("bcyjedh").toDouble(), session.moneyPerPoint,
                                       session.carryOver == QStringLiteral("是"), reversal);
+        // A broken rate (kept from old data) would silently award no points; the walk-in card
+        // keeps none anyway.
+        if (!points && m.fykh != QLatin1String(kWalkInCard))
+            return R::refuse(pointsRateRefusal(session.moneyPerPoint));
         result.points = points ? double(points->points) : 0;
         const double sign = reversal ? -1 : 1;
         const Parts parts = partsOf(payment);

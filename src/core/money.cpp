@@ -21,6 +21,9 @@ QString twoDecimals(double value) {
 }
 
 int compareMoney(double a, double b) {
+    // Past 1e15 a double holds no cents any more, and llround would overflow past 9.2e16.
+    constexpr double kCentLimit = 1e15;
+    if (!(std::fabs(a) < kCentLimit && std::fabs(b) < kCentLimit)) return a < b ? -1 : (a > b ? 1 : 0);
     const long long ca = std::llround(a * 100.0);
     const long long cb = std::llround(b * 100.0);
     return ca < cb ? -1 : (ca > cb ? 1 : 0);
@@ -61,24 +64,44 @@ bool parseNumber(const QString& text, double* out) {
     return true;
 }
 
-std::optional<double> parseMoney(const QString& text, MoneySign sign) {
-    const QString t = text.trimmed();
-    // Digits with an optional point and up to two decimals; the sign only where allowed.
+QString maxMoneyText() {
+    return QString::number(kMaxMoney, 'f', 2);
+}
+
+namespace {
+
+// Plain decimal notation of any size: digits with an optional point and up to two decimals.
+std::optional<double> plainAmount(const QString& t) {
     static const QRegularExpression plain(QStringLiteral("^-?(\\d+(\\.\\d{0,2})?|\\.\\d{1,2})$"));
     if (!plain.match(t).hasMatch()) return std::nullopt;
-    if (sign == MoneySign::NonNegative && t.startsWith('-')) return std::nullopt;
     bool ok = false;
     const double v = t.toDouble(&ok);
     if (!ok || !std::isfinite(v)) return std::nullopt;
     return v == 0 ? 0.0 : v; // no negative zero
 }
 
+bool withinBound(double v) {
+    return compareMoney(std::fabs(v), kMaxMoney) <= 0;
+}
+
+} // namespace
+
+std::optional<double> parseMoney(const QString& text, MoneySign sign) {
+    const QString t = text.trimmed();
+    const std::optional<double> v = plainAmount(t);
+    if (!v || !withinBound(*v)) return std::nullopt;
+    if (sign == MoneySign::NonNegative && t.startsWith('-')) return std::nullopt;
+    return v;
+}
+
 QString moneyRefusal(const QString& caption, const QString& text) {
+    if (const auto v = plainAmount(text.trimmed()); v && !withinBound(*v))
+        return QCoreApplication::translate("Money", "%1不能超过%2：%3").arg(caption, maxMoneyText(), text);
     return QCoreApplication::translate("Money", "%1不是有效的金额：%2").arg(caption, text);
 }
 
 bool isMoneyValue(double value) {
-    if (!std::isfinite(value) || std::fabs(value) > 1e13) return false;
+    if (!std::isfinite(value) || !withinBound(value)) return false;
     return std::fabs(value * 100.0 - std::nearbyint(value * 100.0)) < 1e-6;
 }
 

@@ -12,6 +12,7 @@ QString shortestText(double value);
 QString twoDecimals(double value);
 
 // Compares to the cent, so that sums drifting by 1e-14 still compare as the amounts they are.
+// Values too large to count in cents compare as they are.
 int compareMoney(double a, double b);
 inline bool moneyEqual(double a, double b) {
     return compareMoney(a, b) == 0;
@@ -35,14 +36,23 @@ long long roundHalfEven(double value);
 // Parses what a number field holds; false for empty text or text such as "1.2.3".
 bool parseNumber(const QString& text, double* out);
 
+// The largest amount any money field takes, either sign: what receipts, vouchers and exported
+// workbooks show to the cent, and far below where a double stops holding whole cents.
+constexpr double kMaxMoney = 99999999.99;
+QString maxMoneyText(); // "99999999.99"
+
 // Parses a typed amount of money: plain decimal notation ("12", "12.5", "-3.25" where negatives
-// are allowed), at most two decimals, no exponent, finite. Empty text is not an amount. Every
-// money field goes through this one parser, so what is stored is exactly what was shown.
+// are allowed), at most two decimals, no exponent, finite, within kMaxMoney. Empty text is not an
+// amount. Every money field goes through this one parser, so what is stored is exactly what was
+// shown.
 enum class MoneySign { NonNegative, Any };
 std::optional<double> parseMoney(const QString& text, MoneySign sign = MoneySign::NonNegative);
-// The refusal for an amount that parseMoney refused: "<caption>不是有效的金额：<text>".
+// The refusal for an amount that parseMoney refused, naming the field: "<caption>不能超过
+// 99999999.99：<text>" for a well-formed amount above the bound, otherwise "<caption>不是有效的金
+// 额：<text>".
 QString moneyRefusal(const QString& caption, const QString& text);
-// True when the value is a finite amount of whole cents (what parseMoney can return).
+// True when the value is a finite amount of whole cents within kMaxMoney (what parseMoney can
+// return).
 bool isMoneyValue(double value);
 
 // An amount in Chinese capital numerals, as printed under "(大写)" on vouchers.

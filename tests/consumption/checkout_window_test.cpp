@@ -129,11 +129,11 @@ TEST(CheckoutWindow, ReversalAsksItsOwnQuestionsAndPrintsNothing) {
     // The money goes back onto the card: no balance has to cover it.
     w.db.exec("update fy_khkhb set kxhje=0 where fykh='8001'");
     addGoods(w, itemMember(w, "8001"), "面部护理", "1", LineKind::Reversal);
-    TFormjffsxhtk charge(w.services, requestFor(w), "80");
+    TFormjffsxhtk charge(w.services, requestFor(w), "108.8");
     w.prompt.answers << true;
     charge.confirm();
     ASSERT_TRUE(charge.settled());
-    EXPECT_DOUBLE_EQ(cardValue(w, "8001", "kxhje"), 80);
+    EXPECT_DOUBLE_EQ(cardValue(w, "8001", "kxhje"), 108.8);
     EXPECT_TRUE(w.reports.shown.isEmpty());
     EXPECT_EQ(charge.result(), QDialog::Accepted);
 }

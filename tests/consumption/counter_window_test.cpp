@@ -299,3 +299,53 @@ TEST(CounterWindow, IsTheWindowBehindTheMenuEntry) {
     ASSERT_NE(opened, nullptr);
     EXPECT_EQ(opened->objectName(), "TFormfykh");
 }
+
+// 焕颜精华液 at 185.5 for 金卡 (products 0.95) comes to 176.225: the counter charges 176.22 from the
+// card, and the reversal of it puts 176.22 back, both through the real windows.
+TEST(CounterWindow, AnAmountWithFractionsOfACentIsPaidFromTheCardAndReversed) {
+    TestWorld w(true);
+    w.db.exec("insert into fy_spmcszb(sslb,spmc,pyzjh,spdw,xsdj,jhdj,spsl,sfcykc,spbh) "
+              "values('产品类','焕颜精华液','hyjhy','瓶',185.5,60,10,'是','CP185')");
+    Counter c(w);
+    const auto enterAndPay = [&](bool reversal) {
+        c.find("8001");
+        ASSERT_EQ(c.window.memberField("fykh")->text(), "8001");
+        c.dialogs.steps << [&](QDialog* d) {
+            auto* items = qobject_cast<TFormxzxh*>(d);
+            items->searchEdit()->setText("CP185");
+            items->search();
+            EXPECT_DOUBLE_EQ(items->model()->value(0, "hjje").toDouble(), 176.225);
+            EXPECT_EQ(items->amountEdit()->text(), "176.22");
+            items->employeeBox()->setEditText("王芳");
+            items->checkout();
+            return items->result();
+        };
+        c.dialogs.steps << [&](QDialog* d) {
+            auto* charge = qobject_cast<TFormjffsxh*>(d);
+            EXPECT_EQ(charge->currentMode(), PaymentMode::StoredValue);
+            EXPECT_EQ(charge->amountDue(PaymentMode::StoredValue)->text(), "176.22");
+            w.prompt.answers << true;
+            if (!reversal) w.prompt.answers << false; // no receipt
+            charge->confirm();
+            return charge->result();
+        };
+        if (reversal)
+            c.window.reverseConsumption();
+        else
+            c.window.newConsumption();
+    };
+    enterAndPay(false);
+    EXPECT_TRUE(w.prompt.saw("您确定要采用储值卡收费方式收费：176.22元吗？"));
+    EXPECT_FALSE(w.prompt.saw("应收金额不是有效的金额：176.225"));
+    EXPECT_TRUE(moneyEqual(cardValue(w, "8001", "kxhje"), 1200 - 176.22));
+    const Row sale = w.db.row("select * from fy_xhhzb where fykh='8001'").value();
+    EXPECT_DOUBLE_EQ(sale.value("ysje").toDouble(), 176.22);
+    EXPECT_DOUBLE_EQ(w.scalar("select sfje from fy_sffsb where jylsh= :p", {{":p", sale.value("pzhm")}}).toDouble(),
+                     176.22);
+
+    enterAndPay(true);
+    EXPECT_TRUE(w.prompt.saw("您确定要采用储值卡收费方式冲正：176.22元吗？"));
+    EXPECT_TRUE(moneyEqual(cardValue(w, "8001", "kxhje"), 1200));
+    EXPECT_EQ(w.count("fy_xhhzb", "fykh='8001'"), 2);
+    EXPECT_TRUE(moneyIsZero(w.scalar("select sum(ysje) from fy_xhhzb where fykh='8001'").toDouble()));
+}

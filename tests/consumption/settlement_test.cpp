@@ -119,19 +119,20 @@ TEST(Checkout, WritesPaymentLinesSummaryCardAndStockUnderOneNumber) {
 TEST(Checkout, AStoredValuePaymentMustBeCoveredToTheCent) {
     TestWorld w(true);
     const ItemMember m = itemMember(w, "8001");
-    // What float arithmetic left of 49.2 still covers 49.2.
-    w.db.exec("update fy_khkhb set kxhje= :b where fykh='8001'", {{":b", 49.19999999999999}});
+    // What float arithmetic left of 108.8 still covers 108.8, the lines' total; a cent less does not.
+    w.db.exec("update fy_khkhb set kxhje= :b where fykh='8001'", {{":b", 108.79}});
     addGoods(w, m, "面部护理");
     const Snapshot before(w);
-    const auto over = settleCheckout(w.services, settlementFor(m, payment(PaymentMode::StoredValue, 49.21)));
+    const auto over = settleCheckout(w.services, settlementFor(m, payment(PaymentMode::StoredValue, 108.8)));
     ASSERT_FALSE(over.ok());
     EXPECT_EQ(over.message(), "储值卡余额不足，请先充值，再消费");
     EXPECT_EQ(Snapshot(w), before);
-    const auto combinedOver = settleCheckout(w.services, settlementFor(m, combined(10, 49.21, 0, 0)));
+    const auto combinedOver = settleCheckout(w.services, settlementFor(m, combined(10, 108.8, 0, 0)));
     EXPECT_EQ(combinedOver.message(), "储值卡余额不足，请先充值，再消费");
     EXPECT_EQ(Snapshot(w), before);
 
-    ASSERT_TRUE(settleCheckout(w.services, settlementFor(m, payment(PaymentMode::StoredValue, 49.2))).ok());
+    w.db.exec("update fy_khkhb set kxhje= :b where fykh='8001'", {{":b", 108.79999999999999}});
+    ASSERT_TRUE(settleCheckout(w.services, settlementFor(m, payment(PaymentMode::StoredValue, 108.8))).ok());
     EXPECT_TRUE(moneyIsZero(cardValue(w, "8001", "kxhje")));
 }
 
@@ -188,12 +189,14 @@ TEST(Checkout, CarryOverOffStillKeepsTheRemainder) {
     EXPECT_DOUBLE_EQ(cardValue(w, "8001", "fyjf"), 0);
     EXPECT_DOUBLE_EQ(cardValue(w, "8001", "bcyjedh"), 29);
 
-    // A money per point that cannot divide moves no points and leaves the remainder.
+    // A money per point that cannot divide (kept from old data) refuses the checkout rather than
+    // silently awarding nothing.
     w.session.moneyPerPoint = 0.5;
     addGoods(w, m, "面部护理");
-    ASSERT_TRUE(settleCheckout(w.services, settlementFor(m, payment(PaymentMode::Cash, 500))).ok());
-    EXPECT_DOUBLE_EQ(cardValue(w, "8001", "fyjf"), 0);
-    EXPECT_DOUBLE_EQ(cardValue(w, "8001", "bcyjedh"), 29);
+    const Snapshot before(w);
+    const auto refused = settleCheckout(w.services, settlementFor(m, payment(PaymentMode::Cash, 500)));
+    EXPECT_TRUE(refused.message().startsWith("积分设置有误：每消费0.5元积1分")) << refused.message().toStdString();
+    EXPECT_EQ(Snapshot(w), before);
 }
 
 TEST(Checkout, ConsumptionToCashTurnsWholeThresholdsIntoBalance) {
@@ -268,7 +271,7 @@ TEST(Checkout, AFailureAtTheLastStatementLeavesEveryTableAsItWas) {
     const Snapshot before(w, "8003");
     // The item list is emptied last; make that fail.
     w.refuseWrites("fy_xhmxlsb", "delete");
-    SettlementRequest r = settlementFor(m, payment(PaymentMode::StoredValue, 500));
+    SettlementRequest r = settlementFor(m, payment(PaymentMode::StoredValue, itemTotal(w.db).value()));
     r.appointment = "YY24030500100001";
     w.session.currentAppointment = r.appointment;
     const auto out = settleCheckout(w.services, r);
@@ -307,8 +310,8 @@ TEST(Reversal, PutsBalancePointsAndStockBack) {
     w.db.exec("update fy_khkhb set kxhje=20, bcyjedh=16, fyjf=5, fyzjf=5, ljxhje=500 where fykh='8001'");
     const ItemMember m = itemMember(w, "8001");
     addGoods(w, m, "保湿面霜", "1", LineKind::Reversal);
-    const auto out =
-        settleReversal(w.services, settlementFor(m, payment(PaymentMode::StoredValue, 185.5), "错录"));
+    // An amount typed on the combined page, all of it back onto the card.
+    const auto out = settleReversal(w.services, settlementFor(m, combined(0, 185.5, 0, 0), "错录"));
     ASSERT_TRUE(out.ok()) << out.message().toStdString();
     EXPECT_DOUBLE_EQ(cardValue(w, "8001", "kxhje"), 205.5);
     EXPECT_DOUBLE_EQ(cardValue(w, "8001", "fyjf"), 4);
@@ -358,6 +361,36 @@ TEST(Reversal, CashReversalNegatesEveryAmountAndNeedsNoBalance) {
     const ItemMember walkIn = itemMember(w, "0000");
     addGoods(w, walkIn, "面部护理", "1", LineKind::Reversal);
     ASSERT_TRUE(
-        settleReversal(w.services, settlementFor(walkIn, payment(PaymentMode::StoredValue, 50))).ok());
+        settleReversal(w.services, settlementFor(walkIn, payment(PaymentMode::StoredValue, 128))).ok());
     EXPECT_DOUBLE_EQ(cardValue(w, "0000", "kxhje"), 0);
+}
+
+// 焕颜精华液 at 185.5 for a level with products at 0.95: the line is 176.225, the card pays 176.22.
+TEST(Checkout, ADiscountTotalWithFractionsOfACentIsChargedToTheCentAndReversedSo) {
+    TestWorld w(true);
+    w.db.exec("insert into fy_spmcszb(sslb,spmc,pyzjh,spdw,xsdj,jhdj,spsl,sfcykc,spbh) "
+              "values('产品类','焕颜精华液','hyjhy','瓶',185.5,60,10,'是','CP185')");
+    const ItemMember m = itemMember(w, "8001");
+    addGoods(w, m, "焕颜精华液");
+    ASSERT_DOUBLE_EQ(itemTotal(w.db).value(), 176.22);
+    const auto out = settleCheckout(w.services, settlementFor(m, payment(PaymentMode::StoredValue, 176.22)));
+    ASSERT_TRUE(out.ok()) << out.message().toStdString();
+    const Params key{{":p", out->pzhm}};
+    EXPECT_DOUBLE_EQ(w.scalar("select hjje from fy_xhmxb where pzhm= :p", key).toDouble(), 176.225);
+    const Row sum = w.db.row("select * from fy_xhhzb where pzhm= :p", key).value();
+    EXPECT_DOUBLE_EQ(sum.value("ysje").toDouble(), 176.22);
+    EXPECT_DOUBLE_EQ(sum.value("ckje").toDouble(), 176.22);
+    EXPECT_TRUE(moneyEqual(sum.value("yye").toDouble() - sum.value("xye").toDouble(), 176.22));
+    EXPECT_DOUBLE_EQ(w.scalar("select sfje from fy_sffsb where jylsh= :p", key).toDouble(), 176.22);
+    EXPECT_TRUE(moneyEqual(cardValue(w, "8001", "kxhje"), 1200 - 176.22));
+    EXPECT_TRUE(moneyEqual(cardValue(w, "8001", "ljxhje"), 176.22));
+    EXPECT_DOUBLE_EQ(cardValue(w, "8001", "fyjf"), 1); // round(176.22) = 176 at 100 a point
+
+    addGoods(w, m, "焕颜精华液", "1", LineKind::Reversal);
+    const auto back = settleReversal(w.services, settlementFor(m, payment(PaymentMode::StoredValue, 176.22)));
+    ASSERT_TRUE(back.ok()) << back.message().toStdString();
+    EXPECT_TRUE(moneyEqual(cardValue(w, "8001", "kxhje"), 1200));
+    EXPECT_TRUE(moneyIsZero(cardValue(w, "8001", "ljxhje")));
+    EXPECT_DOUBLE_EQ(w.scalar("select ysje from fy_xhhzb where pzhm= :p", {{":p", back->pzhm}}).toDouble(),
+                     -176.22);
 }

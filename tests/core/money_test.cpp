@@ -116,13 +116,28 @@ INSTANTIATE_TEST_SUITE_P(
         MoneyTextCase{"", MoneySign::NonNegative, kNone}, MoneyTextCase{".", MoneySign::NonNegative, kNone},
         MoneyTextCase{"+5", MoneySign::NonNegative, kNone},
         MoneyTextCase{"1,000", MoneySign::NonNegative, kNone},
-        MoneyTextCase{"１００", MoneySign::NonNegative, kNone}));
+        MoneyTextCase{"１００", MoneySign::NonNegative, kNone},
+        MoneyTextCase{"99999999.99", MoneySign::NonNegative, 99999999.99},
+        MoneyTextCase{"-99999999.99", MoneySign::Any, -99999999.99},
+        MoneyTextCase{"100000000", MoneySign::NonNegative, kNone},
+        MoneyTextCase{"-100000000", MoneySign::Any, kNone},
+        MoneyTextCase{"90000000000000000", MoneySign::NonNegative, kNone}));
+
+TEST(Money, RefusalsSayWhetherTheTextIsNoAmountOrTooLarge) {
+    EXPECT_EQ(moneyRefusal("储值金额", "12a"), "储值金额不是有效的金额：12a");
+    EXPECT_EQ(moneyRefusal("储值金额", "1e20"), "储值金额不是有效的金额：1e20");
+    EXPECT_EQ(moneyRefusal("储值金额", "100000000"), "储值金额不能超过99999999.99：100000000");
+    EXPECT_EQ(moneyRefusal("应收金额", "-100000000.5"), "应收金额不能超过99999999.99：-100000000.5");
+}
 
 TEST(Money, MoneyValuesAreFiniteWholeCents) {
     EXPECT_TRUE(isMoneyValue(12.34));
     EXPECT_TRUE(isMoneyValue(0.1 + 0.2));
     EXPECT_TRUE(isMoneyValue(-5));
     EXPECT_FALSE(isMoneyValue(0.005));
+    EXPECT_TRUE(isMoneyValue(-99999999.99));
+    EXPECT_FALSE(isMoneyValue(100000000));
+    EXPECT_FALSE(isMoneyValue(1e20));
     EXPECT_FALSE(isMoneyValue(std::numeric_limits<double>::infinity()));
     EXPECT_FALSE(isMoneyValue(std::numeric_limits<double>::quiet_NaN()));
 }
@@ -180,6 +195,10 @@ TEST(Money, ComparesToTheCent) {
     EXPECT_TRUE(moneyLess(0.99, 1.0));
     EXPECT_TRUE(moneyGreater(1.01, 1.0));
     EXPECT_TRUE(moneyIsZero(1e-9));
+    // Beyond whole cents the values compare as they are, without overflowing.
+    EXPECT_TRUE(moneyGreater(1e20, 9.3e16));
+    EXPECT_TRUE(moneyLess(-1e20, 1));
+    EXPECT_TRUE(moneyEqual(1e20, 1e20));
 }
 
 TEST(Money, ParseNumberRefusesWhatTheKeyFilterLetsThrough) {
