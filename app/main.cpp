@@ -54,7 +54,8 @@ QString lastAddress() {
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setApplicationName("mulan");
-    QApplication::setApplicationDisplayName(QStringLiteral("沐岚美容"));
+    // No display name here: the desktop shows it after every window's title, and the main window
+    // makes it the shop's name from the parameters.
     QApplication::setApplicationVersion(programVersion());
     QApplication::setDesktopFileName("mulan");
     QApplication::setWindowIcon(QIcon(":/icons/mulan.svg"));

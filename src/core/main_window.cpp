@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QDockWidget>
 #include <QFile>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -20,6 +21,7 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QVBoxLayout>
+#include <QWindow>
 
 MainWindow::MainWindow(Services& services, const QString& home, QWidget* parent)
     : QMainWindow(parent), services_(services), home_(home) {
@@ -252,10 +254,15 @@ QString MainWindow::statusText(int panel) const {
 }
 
 void MainWindow::refreshTitle() {
-    QStringList parts{tr("沐岚美容会员管理系统软件")};
-    if (!services_.session.shopName.trimmed().isEmpty()) parts << services_.session.shopName.trimmed();
-    parts << tr("版本 %1").arg(programVersion());
-    setWindowTitle(parts.join(QStringLiteral(" - ")));
+    // The desktop shows the application's display name after the title of every window of the
+    // program, dialogs included; that name is the company, so the title does not repeat it.
+    const QString company = services_.session.shopName.trimmed();
+    const bool renamed = QGuiApplication::applicationDisplayName() != company;
+    QGuiApplication::setApplicationDisplayName(company);
+    setWindowTitle(tr("沐岚美容会员管理系统软件") + QStringLiteral(" - ") +
+                   tr("版本 %1").arg(programVersion()));
+    // The title itself has not changed, so the desktop is told again to show the new name.
+    if (renamed && windowHandle()) windowHandle()->setTitle(windowTitle());
 }
 
 QString MainWindow::aboutText() const {

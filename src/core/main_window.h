@@ -79,8 +79,9 @@ public:
     bool runLogin();
     void runReminderCheck();
 
-    // "沐岚美容会员管理系统软件 - <company> - 版本 <n>": the company from the receipt settings, so a
-    // shop with several PCs sees at once whose program it is.
+    // "沐岚美容会员管理系统软件 - 版本 <n>", and the company from the receipt settings as the
+    // application's display name, which the desktop shows after every window's title: a shop with
+    // several PCs sees at once whose program it is.
     void refreshTitle();
     QString aboutText() const;
 

@@ -91,27 +91,19 @@ Outcome<AutomaticBackup> automaticBackup(StoreCopier& copier, const QString& fol
     using R = Outcome<AutomaticBackup>;
     if (!QDir().mkpath(folder)) return R(notice(tr("无法创建自动备份目录：") + folder));
     const QRegularExpression pattern("^\\d{10}ravOzad" + QRegularExpression::escape(copier.suffix()) + "$");
-    QFileInfoList copies;
-    for (const QFileInfo& f : QDir(folder).entryInfoList(QDir::Files))
-        if (pattern.match(f.fileName()).hasMatch()) copies << f;
-
     AutomaticBackup out;
-    for (const QFileInfo& f : copies) {
-        const qint64 age = f.lastModified().secsTo(now);
-        // A copy "from the future" means the clock was wrong when it was made: it does not count.
-        if (age >= 0 && age < 3600) {
-            out.file = f.absoluteFilePath();
-            return out;
-        }
-    }
     out.file = QDir(folder).filePath(automaticBackupName(now, copier.suffix()));
+    out.replaced = QFileInfo::exists(out.file);
+    // A later close in the same hour writes over that hour's copy, so the newest copy always holds
+    // the state of the last close. The old copy stays until the new one is complete and checked.
     const auto written = writeCheckedCopy(copier, out.file, CopyCheck::Quick);
     if (!written) return R(written.refusal());
     out.made = true;
 
     QStringList older;
-    for (const QFileInfo& f : copies)
-        if (f.absoluteFilePath() != out.file) older << f.fileName();
+    for (const QString& name : QDir(folder).entryList(QDir::Files))
+        if (pattern.match(name).hasMatch() && QDir(folder).filePath(name) != out.file) older << name;
+    // The names carry the hour they were made, so they sort by age.
     std::sort(older.begin(), older.end(), std::greater<>());
     for (int i = std::max(keep, 1) - 1; i < older.size(); ++i) {
         const QString path = QDir(folder).filePath(older[i]);

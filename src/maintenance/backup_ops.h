@@ -29,14 +29,16 @@ Outcome<Done> checkRestoreSource(const StoreCopier& copier, const QString& chose
 QString automaticBackupName(const QDateTime& when, const QString& suffix);
 
 struct AutomaticBackup {
-    bool made = false;   // false when the newest copy is less than an hour old
-    QString file;        // the copy made, or the recent one that made a new copy unnecessary
-    QStringList removed; // older copies removed to keep the newest `keep`
+    bool made = false;     // false only where nothing is copied (a shared server)
+    bool replaced = false; // the copy replaced one made earlier in the same hour
+    QString file;          // the copy made
+    QStringList removed;   // older copies removed to keep the newest `keep`
 };
 
-// The copy made as the program ends: skipped when the newest automatic copy is under an hour old;
-// otherwise written and checked like a manual one, after which only the newest `keep` automatic
-// copies stay. Files of the folder that are not automatic copies are never touched.
+// The copy made as the program ends, named for the hour: a later close within the same hour
+// replaces that hour's copy. Written and checked like a manual one, so an earlier copy of the hour
+// is replaced only by a good one; after that only the newest `keep` automatic copies stay. Files of
+// the folder that are not automatic copies are never touched.
 Outcome<AutomaticBackup> automaticBackup(StoreCopier& copier, const QString& folder, const QDateTime& now,
                                          int keep);
 

@@ -17,10 +17,11 @@ const char* const kWalkIn = "0000";
 void clearCards(Database& db) {
     const Params walkIn{{":fykh", QString::fromLatin1(kWalkIn)}};
     // What belonged to the cleared cards goes with them, so a new card given an old number
-    // inherits no uses, events or appointments.
+    // inherits no uses, events or appointments. An appointment may be booked under a number that
+    // is no card at all; it belongs to no cleared card and stays.
     db.exec("delete from fy_csxhxmb_bak where fykh is null or fykh<> :fykh ", walkIn);
     db.exec("delete from fy_fydqtsxmb where fykh is null or fykh<> :fykh ", walkIn);
-    db.exec("delete from x_yyb where khkh is not null and khkh<>'' and khkh<> :fykh ", walkIn);
+    db.exec("delete from x_yyb where khkh in (select fykh from fy_khkhb where fykh<> :fykh) ", walkIn);
     db.exec("delete from fy_khkhb where fykh<> :fykh  ", walkIn);
     db.exec("delete from fy_gsb where fykh<> :fykh ", walkIn);
 }

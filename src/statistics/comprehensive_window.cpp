@@ -114,9 +114,12 @@ QWidget* TFormzhtj::buildTakingsTab() {
     auto* groupLayout = new QVBoxLayout(group);
     groupLayout->addLayout(fields);
     groupLayout->addLayout(buttons);
-    auto* note = new QLabel(
-        tr("提示：营业金额是所有消费和充值的总和，实收现金是现金消费和现金交费的总和(没有减去退卡金额)！"),
-        tab);
+    // Says what "实收现金" adds up; keep it in step with shiftFigures().
+    auto* note =
+        new QLabel(tr("提示：营业金额是所有消费和充值的总和，"
+                      "实收现金是现金消费、现金交费和联合结帐现金的总和(没有减去退卡金额)！"),
+                   tab);
+    note->setObjectName("note");
     note->setStyleSheet("color: red");
     note->setWordWrap(true);
     groupLayout->addWidget(note);

@@ -133,6 +133,7 @@ Outcome<ShiftFigures> shiftFigures(Database& db, const ShiftFilter& filter) {
     out.voucherDeposit = v("voucher_cz");
     out.combinedCash = v("combined_cash");
     out.total = v("total");
+    // The window's note names these three parts.
     out.cashReceived = out.cashConsumption + out.cashDeposit + out.combinedCash;
     out.refunds = v("refunds");
     out.payments = row ? row->value("stat_count").toInt() : 0;

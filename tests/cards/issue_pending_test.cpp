@@ -77,11 +77,18 @@ TEST(PendingCountItems, RefusalsInOrder) {
 TEST(PendingCountItems, ListIsPrivateToTheConnection) {
     TestWorld w(true);
     addPending(w, "9001", "面部护理", "1", "1");
+    // A second counter on the same store.
     Database other("issue_other");
-    Database::Options options;
-    options.path = w.db.handle().databaseName();
-    ASSERT_TRUE(other.open(options));
-    EXPECT_THROW(other.scalar("select count(*) from fy_csxhxmb"), DbError);
+    QString error;
+    ASSERT_TRUE(w.openAnotherConnection(other, &error)) << error.toStdString();
+    w.db.exec("insert into fy_ygb(ygxm) values('甲')");
+    ASSERT_EQ(other.scalar("select count(*) from fy_ygb where ygxm='甲'").toInt(), 1);
+    // Each sees only the items it is selling.
+    EXPECT_EQ(other.scalar("select count(*) from fy_csxhxmb").toInt(), 0);
+    other.exec("insert into fy_csxhxmb(fykh,fwmc,kycs) values('9002','足疗',3)");
+    EXPECT_EQ(other.scalar("select count(*) from fy_csxhxmb").toInt(), 1);
+    EXPECT_EQ(w.count("fy_csxhxmb"), 1);
+    EXPECT_EQ(w.count("fy_csxhxmb", "fykh='9001'"), 1);
 }
 
 TEST(MemberEvents, SavedByNameAndNewNamesJoinTheList) {

@@ -10,6 +10,7 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QCoreApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -36,7 +37,7 @@ struct MainWindowFixture : ::testing::Test {
 } // namespace
 
 TEST_F(MainWindowFixture, CaptionMenusAndComponentNames) {
-    EXPECT_EQ(main.windowTitle(), "沐岚美容会员管理系统软件 - 沐岚美容 - 版本 " + programVersion());
+    EXPECT_EQ(main.windowTitle(), "沐岚美容会员管理系统软件 - 版本 " + programVersion());
     QStringList menus;
     for (QAction* a : main.menuBar()->actions()) menus << a->text();
     EXPECT_EQ(menus, QStringList({"基础数据管理", "会员管理", "会员查询统计", "交班管理", "操作员管理", "系统维护",
@@ -149,12 +150,15 @@ TEST_F(MainWindowFixture, HiddenEntryAppearsOnlyWhenGranted) {
 
 TEST_F(MainWindowFixture, TitleAndAboutShowTheCompanyAndVersion) {
     EXPECT_FALSE(programVersion().isEmpty());
+    // The desktop shows the display name after the title: the company, once.
+    EXPECT_EQ(QGuiApplication::applicationDisplayName(), "沐岚美容");
     w.db.exec("update fy_qtcsb set strgsmc= :n", {{":n", "丽人坊"}});
     reloadParameters(w.db, w.session, w.settings);
-    // The title follows the company name by the next window opened.
+    // The company name follows by the next window opened.
     main.applyGrants({"s_fyksz"});
     main.openWindow("s_fyksz");
-    EXPECT_EQ(main.windowTitle(), "沐岚美容会员管理系统软件 - 丽人坊 - 版本 " + programVersion());
+    EXPECT_EQ(QGuiApplication::applicationDisplayName(), "丽人坊");
+    EXPECT_EQ(main.windowTitle(), "沐岚美容会员管理系统软件 - 版本 " + programVersion());
 
     ASSERT_NE(main.action("N_about"), nullptr);
     EXPECT_EQ(main.action("N_about")->text(), "关于");
@@ -164,4 +168,10 @@ TEST_F(MainWindowFixture, TitleAndAboutShowTheCompanyAndVersion) {
     EXPECT_EQ(w.prompt.shown.last().caption, "关于");
     EXPECT_TRUE(w.prompt.last().contains("版本 " + programVersion())) << w.prompt.last().toStdString();
     EXPECT_TRUE(w.prompt.last().contains("丽人坊"));
+
+    // Without a company nothing is shown after the title.
+    w.db.exec("update fy_qtcsb set strgsmc=''");
+    reloadParameters(w.db, w.session, w.settings);
+    main.openWindow("s_fyksz");
+    EXPECT_EQ(QGuiApplication::applicationDisplayName(), "");
 }

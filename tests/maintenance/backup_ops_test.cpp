@@ -178,80 +178,118 @@ TEST_F(BackupOps, ACopyThatCannotBeOpenedLeavesTheOldDatabaseInPlace) {
     EXPECT_EQ(members(), 3);
 }
 
-// Automatic copies: which copies exist before, how old they are, and what the shutdown leaves.
+// Automatic copies: which copies exist before, and what a close at 18:30 leaves.
 TEST_F(BackupOps, AutomaticBackupRotation) {
     const QDateTime now(QDate(2024, 3, 5), QTime(18, 30));
-    struct Existing {
-        QString name;
-        QDateTime modified;
-    };
     struct Case {
         const char* what;
-        QList<Existing> before;
+        QStringList before;
         int keep;
-        bool made;
+        bool replaced;
         QStringList after;
     };
-    const QDateTime day1(QDate(2024, 3, 1), QTime(18, 0));
     const Case cases[] = {
-        {"first copy", {}, 30, true, {"2024030518ravOzad.db"}},
-        {"last copy 20 minutes old",
-         {{"2024030518ravOzad.db", now.addSecs(-1200)}},
+        {"first copy", {}, 30, false, {"2024030518ravOzad.db"}},
+        {"same hour's copy is replaced", {"2024030518ravOzad.db"}, 30, true, {"2024030518ravOzad.db"}},
+        {"copy from the hour before stays",
+         {"2024030517ravOzad.db"},
          30,
          false,
-         {"2024030518ravOzad.db"}},
-        {"last copy from the hour before, 40 minutes old",
-         {{"2024030517ravOzad.db", now.addSecs(-2400)}},
+         {"2024030518ravOzad.db", "2024030517ravOzad.db"}},
+        {"copy named for a later hour (clock was ahead) stays",
+         {"2024030520ravOzad.db"},
          30,
          false,
-         {"2024030517ravOzad.db"}},
-        {"last copy two hours old",
-         {{"2024030516ravOzad.db", now.addSecs(-7200)}},
-         30,
-         true,
-         {"2024030518ravOzad.db", "2024030516ravOzad.db"}},
-        {"same hour's copy made with a clock ahead",
-         {{"2024030518ravOzad.db", now.addSecs(7200)}},
-         30,
-         true,
-         {"2024030518ravOzad.db"}},
+         {"2024030518ravOzad.db", "2024030520ravOzad.db"}},
         {"only the newest three stay",
-         {{"2024030118ravOzad.db", day1},
-          {"2024030218ravOzad.db", day1.addDays(1)},
-          {"2024030318ravOzad.db", day1.addDays(2)},
-          {"2024030418ravOzad.db", day1.addDays(3)}},
+         {"2024030118ravOzad.db", "2024030218ravOzad.db", "2024030318ravOzad.db", "2024030418ravOzad.db"},
          3,
-         true,
+         false,
          {"2024030518ravOzad.db", "2024030418ravOzad.db", "2024030318ravOzad.db"}},
-        {"other files are left alone",
-         {{"ravozad.db", day1}, {"notes.txt", day1}},
-         1,
+        {"replacing the hour's copy counts it once",
+         {"2024030516ravOzad.db", "2024030517ravOzad.db", "2024030518ravOzad.db"},
+         2,
          true,
+         {"2024030518ravOzad.db", "2024030517ravOzad.db"}},
+        {"other files are left alone, a half-written copy is cleared",
+         {"ravozad.db", "notes.txt", "2024030518ravOzad.db.partial"},
+         1,
+         false,
          {"2024030518ravOzad.db", "notes.txt", "ravozad.db"}},
     };
     int n = 0;
     for (const Case& c : cases) {
         const QString dir = QDir(w.home()).filePath(QString("auto%1").arg(++n));
         QDir().mkpath(dir);
-        for (const Existing& e : c.before) {
-            const QString path = QDir(dir).filePath(e.name);
-            write(path, "old");
-            QFile f(path);
-            ASSERT_TRUE(f.open(QIODevice::ReadWrite));
-            ASSERT_TRUE(f.setFileTime(e.modified, QFileDevice::FileModificationTime));
-        }
+        for (const QString& name : c.before)
+            write(QDir(dir).filePath(name), "old");
         const auto done = automaticBackup(*copier, dir, now, c.keep);
         ASSERT_TRUE(done.ok()) << c.what << ": " << done.message().toStdString();
-        EXPECT_EQ(done->made, c.made) << c.what;
+        EXPECT_TRUE(done->made) << c.what;
+        EXPECT_EQ(done->replaced, c.replaced) << c.what;
         QStringList after = QDir(dir).entryList(QDir::Files);
         QStringList expected = c.after;
         after.sort();
         expected.sort();
         EXPECT_EQ(after, expected) << c.what;
-        if (c.made) {
-            EXPECT_EQ(countIn(done->file, "fy_khkhb where fykh<>'0000'"), 2) << c.what;
-        }
+        EXPECT_EQ(done->file, QDir(dir).filePath("2024030518ravOzad.db")) << c.what;
+        EXPECT_EQ(countIn(done->file, "fy_khkhb where fykh<>'0000'"), 2) << c.what;
     }
+}
+
+// Closes of one working day, each after a new member: the hour's copy always holds the state of
+// that hour's last close.
+TEST_F(BackupOps, AutomaticCopiesOverADayOfCloses) {
+    w.settings.strautopath = QDir(w.home()).filePath("auto");
+    struct Close {
+        QDateTime at;
+        QMap<QString, int> copies; // copy → members it holds, after this close
+    };
+    const QDate day(2024, 3, 5);
+    const Close closes[] = {
+        {{day, QTime(14, 37)}, {{"2024030514", 3}}},
+        {{day, QTime(14, 59)}, {{"2024030514", 4}}},
+        {{day, QTime(15, 0)}, {{"2024030514", 4}, {"2024030515", 5}}},
+        {{day, QTime(15, 1)}, {{"2024030514", 4}, {"2024030515", 6}}},
+        {{day, QTime(23, 59, 59)}, {{"2024030514", 4}, {"2024030515", 6}, {"2024030523", 7}}},
+        {{day.addDays(1), QTime(0, 0)},
+         {{"2024030514", 4}, {"2024030515", 6}, {"2024030523", 7}, {"2024030600", 8}}},
+    };
+    int member = 8100;
+    for (const Close& c : closes) {
+        const std::string when = c.at.toString("yyyy-MM-dd HH:mm:ss").toStdString();
+        addMember(QString::number(++member), "会员");
+        w.clock.set(c.at);
+        const auto done = runAutomaticBackup(w.home(), w.settings, w.clock.now());
+        ASSERT_TRUE(done.ok()) << when << ": " << done.message().toStdString();
+        // The copy carries the time of its close, as it would on a real day.
+        QFile made(done->file);
+        ASSERT_TRUE(made.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(made.setFileTime(c.at, QFileDevice::FileModificationTime));
+        made.close();
+
+        QMap<QString, int> copies;
+        for (const QString& name : QDir(w.settings.strautopath).entryList(QDir::Files))
+            copies.insert(name.left(10), countIn(QDir(w.settings.strautopath).filePath(name),
+                                                 "fy_khkhb where fykh<>'0000'"));
+        EXPECT_EQ(copies, c.copies) << when;
+    }
+}
+
+TEST_F(BackupOps, AFailedAutomaticCopyKeepsTheHoursEarlierCopyAndRemovesNothing) {
+    const QString dir = folder("auto");
+    const QDateTime first(QDate(2024, 3, 5), QTime(14, 37));
+    write(QDir(dir).filePath("2024030513ravOzad.db"), "older");
+    ASSERT_TRUE(automaticBackup(*copier, dir, first, 30).ok());
+    const QString hour = QDir(dir).filePath("2024030514ravOzad.db");
+    const QByteArray before = contents(hour);
+    addMember("8003", "王五");
+    // Something in the folder that cannot be written over stands for a disk refusing the write.
+    QDir().mkpath(hour + ".partial/locked");
+    const auto done = automaticBackup(*copier, dir, first.addSecs(22 * 60), 1);
+    ASSERT_FALSE(done.ok());
+    EXPECT_EQ(contents(hour), before);
+    EXPECT_EQ(contents(QDir(dir).filePath("2024030513ravOzad.db")), "older");
 }
 
 TEST_F(BackupOps, AutomaticBackupFailureIsShownAtTheNextStart) {

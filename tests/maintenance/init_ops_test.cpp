@@ -24,7 +24,10 @@ struct Shop {
             db.exec("insert into fy_czb(jylsh,fykh,jfrq) values('CZ'||:k,:k,:d)", p);
             db.exec("insert into fy_hkb(fykh,xfykh,hkrq) values(:k,'9'||:k,:d)", p);
         }
+        // Appointments of a walk-in, of the walk-in card and of a number that never was a card.
         db.exec("insert into x_yyb(djh,khkh,khmc,drq) values('YYW','','散客',:d)", {{":d", old}});
+        db.exec("insert into x_yyb(djh,khkh,khmc,drq) values('YY0','0000','散客',:d)", {{":d", old}});
+        db.exec("insert into x_yyb(djh,khkh,khmc,drq) values('YYN','6001','新客',:d)", {{":d", old}});
         db.exec("insert into fy_csxhxmb_bak(fykh,fwmc,kycs) values('0000','面部护理',1)");
         for (const QDate& d : {old, w.clock.today()}) {
             const Params p{{":d", d}, {":s", d.toString("yyMMdd")}};
@@ -66,7 +69,7 @@ TEST(InitGroups, EachGroupClearsExactlyItsTables) {
     const Case cases[] = {
         {"清空会员卡信息表",
          &InitChoice::cards,
-         {{"fy_khkhb", 1}, {"fy_gsb", 1}, {"fy_csxhxmb_bak", 1}, {"fy_fydqtsxmb", 0}, {"x_yyb", 1}}},
+         {{"fy_khkhb", 1}, {"fy_gsb", 1}, {"fy_csxhxmb_bak", 1}, {"fy_fydqtsxmb", 0}, {"x_yyb", 3}}},
         {"清空会员充值信息表", &InitChoice::deposits, {{"fy_czb", 0}}},
         {"清空消费数据表",
          &InitChoice::consumption,
@@ -102,7 +105,8 @@ TEST_F(InitOps, ClearingCardsKeepsTheSystemRowsAndWhatANewCardCannotInherit) {
     for (const char* t : {"fy_csxhxmb_bak", "fy_fydqtsxmb"})
         EXPECT_EQ(w.count(t, "fykh in ('8001','8002')"), 0) << t;
     EXPECT_EQ(w.count("x_yyb", "khkh in ('8001','8002')"), 0);
-    EXPECT_EQ(w.count("x_yyb", "djh='YYW'"), 1);
+    // Appointments of no cleared card stay: no card number, the walk-in card, a number never issued.
+    EXPECT_EQ(w.count("x_yyb", "djh in ('YYW','YY0','YYN')"), 3);
     // Replacement records and history stay.
     EXPECT_EQ(w.count("fy_hkb"), 2);
     EXPECT_EQ(w.count("fy_czb"), 2);

@@ -89,9 +89,10 @@ TEST(Database, ScratchListsArePrivateToTheConnection) {
     TestWorld a;
     a.db.exec("insert into fy_xhmxlsb(pzhm) values('p')");
     Database other("other-connection");
-    Database::Options o;
-    o.path = QDir(a.home()).filePath("dat/ravozad.db");
-    ASSERT_TRUE(other.open(o));
-    EXPECT_THROW(other.scalar("select count(*) from fy_xhmxlsb"), DbError);
+    QString error;
+    ASSERT_TRUE(a.openAnotherConnection(other, &error)) << error.toStdString();
+    EXPECT_EQ(other.scalar("select count(*) from fy_xhmxlsb").toInt(), 0);
+    other.exec("insert into fy_xhmxlsb(pzhm) values('q')");
     EXPECT_EQ(a.count("fy_xhmxlsb"), 1);
+    EXPECT_EQ(a.count("fy_xhmxlsb", "pzhm='p'"), 1);
 }

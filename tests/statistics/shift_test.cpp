@@ -136,6 +136,11 @@ TEST_F(ShiftDay, TheTakingsWindowShowsPrintsAndChartsTheDay) {
     EXPECT_TRUE(w.reports.shown.isEmpty());
 
     window.tabs()->setCurrentIndex(1);
+    // The note names every part of 实收现金: 140 + 200 + 30 = 370 below.
+    ASSERT_NE(window.findChild<QLabel*>("note"), nullptr);
+    EXPECT_EQ(window.findChild<QLabel*>("note")->text(),
+              "提示：营业金额是所有消费和充值的总和，"
+              "实收现金是现金消费、现金交费和联合结帐现金的总和(没有减去退卡金额)！");
     window.findChild<QWidget*>("takings")->findChild<QPushButton*>("查询")->click();
     EXPECT_EQ(window.figure("现金消费："), "140");
     EXPECT_EQ(window.figure("联合结帐现金："), "30");

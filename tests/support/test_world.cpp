@@ -95,6 +95,11 @@ TestWorld::TestWorld(bool demo, Backend backend)
 
 TestWorld::~TestWorld() { db.close(); }
 
+bool TestWorld::openAnotherConnection(Database& other, QString* error) {
+    QString ignored;
+    return openStore(other, home(), settings, clock, error ? error : &ignored, false);
+}
+
 int TestWorld::count(const QString& table, const QString& where, const Params& params) {
     return db.scalar("select count(*) from " + table + (where.isEmpty() ? QString() : " where " + where), params)
         .toInt();

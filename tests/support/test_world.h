@@ -50,6 +50,10 @@ struct TestWorld {
                       const QString& condition = {});
     void allowWrites(const QString& table, const QString& event);
 
+    // Opens this world's store on `other`, as a second counter starting on it would: the same
+    // SQLite file or PostgreSQL database, with working lists of its own.
+    bool openAnotherConnection(Database& other, QString* error = nullptr);
+
     // Small conveniences for assertions.
     QVariant scalar(const QString& sql, const Params& params = {}) { return db.scalar(sql, params); }
     int count(const QString& table, const QString& where = {}, const Params& params = {});
