@@ -126,19 +126,31 @@ TEST_F(RechargeWindows, LeavingTheChargeWindowWritesNothingAndClosesTheRecharge)
     EXPECT_EQ(snapshot(), before);
 }
 
-TEST_F(RechargeWindows, WalkInAndLostCardsOpenNoWindow) {
+// A lost card opens neither window; the walk-in card opens the renewal but not the recharge.
+TEST_F(RechargeWindows, WalkInAndLostCardsOpenOnlyWhatTheyMay) {
     setLost("8002");
-    const std::pair<const char*, const char*> cases[] = {{"0000", "此会员不能续费！"},
-                                                         {"8002", "此会员卡已挂失，不能进行其它操作了！"}};
-    for (const auto& [card, message] : cases) {
-        list->reloadAt(card);
-        for (const char* button : {"会员续费", "计次卡续费"}) {
-            w.prompt.clear();
-            press(button);
-            EXPECT_EQ(w.prompt.texts(), QStringList({QString::fromUtf8(message)})) << card << button;
-        }
+    struct Case {
+        const char* card;
+        const char* button;
+        const char* message; // nullptr: the window opens
+        const char* window;
+    };
+    const Case cases[] = {
+        {"0000", "会员续费", "此会员不能续费！", nullptr},
+        {"0000", "计次卡续费", nullptr, "TFormjcxf"},
+        {"8002", "会员续费", "此会员卡已挂失，不能进行其它操作了！", nullptr},
+        {"8002", "计次卡续费", "此会员卡已挂失，不能进行其它操作了！", nullptr},
+    };
+    for (const Case& c : cases) {
+        list->reloadAt(c.card);
+        ASSERT_EQ(list->currentCard()->value("fykh").toString(), c.card);
+        w.prompt.clear();
+        opened.clear();
+        press(c.button);
+        EXPECT_EQ(w.prompt.texts(), c.message ? QStringList{QString::fromUtf8(c.message)} : QStringList())
+            << c.card << c.button;
+        EXPECT_EQ(opened, c.window ? QStringList{c.window} : QStringList()) << c.card << c.button;
     }
-    EXPECT_TRUE(opened.isEmpty());
 }
 
 TEST_F(RechargeWindows, RechargeWindowChecksReceiptsAndOpensTheQuery) {
