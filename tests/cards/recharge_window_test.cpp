@@ -17,11 +17,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTabWidget>
 #include <QTableView>
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -283,6 +285,54 @@ TEST_F(RechargeWindows, RenewalFromTheCardListWithAServiceAndAPackage) {
     if (const QString dir = qEnvironmentVariable("MULAN_SCREENSHOTS"); !dir.isEmpty())
         renderReportPage(w.reports.shown[1].document, 0, 100).save(QDir(dir).filePath("renewal-receipt.png"));
     EXPECT_TRUE(w.reports.texts(1).contains("1400.00"));
+}
+
+// Turning a page selects its mode. The recharge empties what was typed on the page turned to but
+// keeps the method chosen; the renewal empties nothing.
+TEST_F(RechargeWindows, PageChangesKeepWhatEachChargeWindowKeeps) {
+    RenewalTotals totals;
+    totals.amount = 1000;
+    totals.uses = 10;
+    totals.empty = false;
+    struct Case {
+        const char* window;
+        std::function<std::unique_ptr<ChargeWindow>()> make;
+        bool entriesKept;
+    };
+    const Case cases[] = {
+        {"TFormjffs2",
+         [&] { return std::make_unique<TFormjffs2>(w.services, "8001", "1000", "1200", QString()); }, false},
+        {"TFormjffs1", [&] { return std::make_unique<TFormjffs1>(w.services, "8001", totals); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.window);
+        const auto charge = c.make();
+        const auto kept = [&](const char* typed) { return c.entriesKept ? QString(typed) : QString(); };
+        charge->amountReceived(PaymentMode::Cash)->setText("1200");
+        charge->turnToPage(PaymentMode::Combined);
+        EXPECT_EQ(charge->currentMode(), PaymentMode::Combined);
+        charge->combinedPart(PaymentMode::Cash)->setText("400");
+        charge->combinedPart(PaymentMode::CreditCard)->setText("600");
+        charge->turnToPage(PaymentMode::WechatAlipay);
+        charge->method()->setCurrentText("支付宝");
+        charge->amountReceived(PaymentMode::WechatAlipay)->setText("1000");
+        charge->amountDue(PaymentMode::WechatAlipay)->setText("900");
+
+        charge->turnToPage(PaymentMode::Cash);
+        EXPECT_EQ(charge->currentMode(), PaymentMode::Cash);
+        EXPECT_EQ(charge->modeButton(PaymentMode::Cash)->isChecked(), true);
+        EXPECT_EQ(charge->amountReceived(PaymentMode::Cash)->text(), kept("1200"));
+        EXPECT_EQ(charge->change(PaymentMode::Cash)->text(), kept("200"));
+        charge->turnToPage(PaymentMode::Combined);
+        EXPECT_EQ(charge->combinedPart(PaymentMode::Cash)->text(), kept("400"));
+        EXPECT_EQ(charge->combinedPart(PaymentMode::CreditCard)->text(), kept("600"));
+        charge->turnToPage(PaymentMode::WechatAlipay);
+        EXPECT_EQ(charge->currentMode(), PaymentMode::WechatAlipay);
+        EXPECT_EQ(charge->method()->currentText(), "支付宝");
+        EXPECT_EQ(charge->amountReceived(PaymentMode::WechatAlipay)->text(), kept("1000"));
+        // Neither refills the amount due.
+        EXPECT_EQ(charge->amountDue(PaymentMode::WechatAlipay)->text(), "900");
+    }
 }
 
 TEST_F(RechargeWindows, LeavingTheRenewalChargeChangesNoCountItem) {
