@@ -89,8 +89,8 @@ void installCardOperations(TFormfykgl& list) {
         if (refusedWalkIn(l, card)) return;
         TFormtkgl window(l.services(), card, &l);
         l.runModal(&window);
-        // The returned card leaves the list; the list stays where it was.
-        l.reloadAt(card.value("fykh").toString());
+        // Returned or not, the list comes back whole, on the last card.
+        l.reloadAllToLast();
     });
     list.setCardOperation(QStringLiteral("退卡查询"), [](TFormfykgl& l, const Row&) {
         TFormtkcx window(l.services(), &l);
