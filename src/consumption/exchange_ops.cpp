@@ -1,8 +1,9 @@
 #include "consumption/exchange_ops.h"
 
 #include <QCoreApplication>
+#include <QHash>
+#include <optional>
 
-#include "cards/card_loss_ops.h"
 #include "core/money.h"
 #include "core/operation.h"
 #include "core/session.h"
@@ -18,10 +19,10 @@ QString notEnoughPoints() {
     return tr("该会员积分不够了，不能再对换产品！");
 }
 
-// The walk-in card keeps no points, and a lost card is served for nothing.
+// A lost card is served for nothing. The walk-in card is served like any card: it has no points to
+// spend, so it may take only goods that cost none.
 std::optional<Refusal> cardRefusal(Database& db, const QString& fykh) {
     if (fykh.isEmpty()) return Refusal{tr("会员卡号不能为空！"), {}, {}};
-    if (auto walkIn = walkInCardRefusal(fykh)) return walkIn;
     if (db.scalar("select gsbz from fy_gsb where fykh= :fykh ", {{":fykh", fykh}}).toString() ==
         QStringLiteral("是"))
         return Refusal{tr("此会员已挂失,不能消费！"), {}, {}};
