@@ -100,6 +100,48 @@ TEST(PointsExchange, PicksWaitInThePendingListAndSaveMovesPointsAndStockOnce) {
     EXPECT_NE(records[0].value("iid"), records[1].value("iid"));
 }
 
+// Each record keeps the points left after its goods were first picked, less the same goods picked
+// again; saving counts from the points the card has when it saves.
+TEST(PointsExchange, RecordsKeepThePointsLeftOfTheirOwnPicks) {
+    using Records = QList<std::pair<QString, double>>;
+    struct Case {
+        QStringList picks;
+        double pointsAtSave;
+        Records records; // goods and `xjf`, in the order first picked
+        double cardAfter;
+    };
+    const Case cases[] = {
+        {{"化妆包", "试用装面霜", "化妆包"}, 200, {{"化妆包", 140}, {"试用装面霜", 120}}, 90},
+        {{"试用装面霜", "化妆包", "化妆包", "试用装面霜"}, 200, {{"试用装面霜", 100}, {"化妆包", 90}}, 40},
+        {{"化妆包", "试用装面霜"}, 200, {{"化妆包", 170}, {"试用装面霜", 120}}, 120},
+        // Another counter gave the card 100 points between the picks and the save.
+        {{"化妆包", "试用装面霜", "化妆包"}, 300, {{"化妆包", 240}, {"试用装面霜", 220}}, 190},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.picks.join(",").toStdString() + " " + std::to_string(c.pointsAtSave));
+        ExchangeShop s;
+        s.w.db.exec("update fy_dhspszb set dhjf=30 where spmc='化妆包'");
+        s.w.db.exec("update fy_dhspszb set dhjf=50 where spmc='试用装面霜'");
+        s.w.db.exec("update fy_khkhb set fyjf=200 where fykh='8001'");
+        for (const QString& goods : c.picks)
+            s.pick(s.zhang, goods);
+        s.w.db.exec("update fy_khkhb set fyjf= :p where fykh='8001'", {{":p", c.pointsAtSave}});
+        Records pending;
+        const QList<Row> pendingRows = pendingExchanges(s.w.db).value();
+        for (const Row& r : pendingRows)
+            pending << std::make_pair(r.value("spmc").toString(), r.value("xjf").toDouble());
+        EXPECT_EQ(pending, c.records);
+
+        ASSERT_TRUE(saveExchanges(s.w.services, s.zhang).ok());
+        Records saved;
+        const QList<Row> savedRows = exchangeHistory(s.w.db, "8001").value();
+        for (const Row& r : savedRows)
+            saved << std::make_pair(r.value("spmc").toString(), r.value("xjf").toDouble());
+        EXPECT_EQ(saved, c.records);
+        EXPECT_EQ(s.points("8001"), c.cardAfter);
+    }
+}
+
 TEST(PointsExchange, CancelAndDroppingAPickChangeNothing) {
     ExchangeShop s;
     const QString before = s.snapshot();
