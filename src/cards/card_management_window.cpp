@@ -242,6 +242,10 @@ void TFormfykgl::reloadAt(const QString& fykh) {
     setCurrentRow(row >= 0 ? row : std::min(before, model_->rowCount() - 1));
 }
 
+void TFormfykgl::reloadAllToLast() {
+    if (showRows(allCards())) setCurrentRow(model_->rowCount() - 1);
+}
+
 void TFormfykgl::search() {
     showRows(searchCards({search_->text(), birthday_->text(), services_.clock.today()}));
 }

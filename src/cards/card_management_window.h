@@ -53,6 +53,9 @@ class TFormfykgl : public ChildWindow {
     // Reads the list again under the statement in use (new and changed cards show) and goes to
     // the given card when the list holds it, else stays on the same row.
     void reloadAt(const QString& fykh);
+    // Opens the list again on all cards, whatever search it showed, and goes to the last card:
+    // where the list goes once a card has been returned.
+    void reloadAllToLast();
 
     void search();
     void quickSearch();

@@ -11,9 +11,12 @@
 #include "cards/member_import_window.h"
 #include "cards/recharge_ops.h"
 #include "cards/recharge_window.h"
+#include "cards/renewal_ops.h"
 #include "cards/renewal_window.h"
 #include "core/main_window.h"
 #include "platform/prompt.h"
+
+#include <functional>
 
 namespace {
 
@@ -24,11 +27,11 @@ bool refusedWalkIn(TFormfykgl& list, const Row& card) {
     return refusal.has_value();
 }
 
-// Recharge and renewal refuse the walk-in card and a lost card before their windows open.
-bool refusedRenewal(TFormfykgl& list, const Row& card) {
+// Recharge and renewal refuse a lost card before their windows open; recharge refuses the walk-in
+// card too, which keeps no balance, while its count items may be renewed.
+bool refused(TFormfykgl& list, const std::function<std::optional<Refusal>(Database&)>& why) {
     try {
-        const auto refusal =
-            cardOperationRefusal(list.services().db, card.value("fykh").toString(), walkInRechargeMessage());
+        const auto refusal = why(list.services().db);
         if (refusal) list.services().prompt.warn(refusal->message);
         return refusal.has_value();
     } catch (const DbError& e) {
@@ -37,11 +40,21 @@ bool refusedRenewal(TFormfykgl& list, const Row& card) {
     }
 }
 
+bool refusedRecharge(TFormfykgl& list, const Row& card) {
+    return refused(list, [&](Database& db) {
+        return cardOperationRefusal(db, card.value("fykh").toString(), walkInRechargeMessage());
+    });
+}
+
+bool refusedRenewal(TFormfykgl& list, const Row& card) {
+    return refused(list, [&](Database& db) { return renewalRefusal(db, card.value("fykh").toString()); });
+}
+
 } // namespace
 
 void installCardOperations(TFormfykgl& list) {
     list.setCardOperation(QStringLiteral("会员续费"), [](TFormfykgl& l, const Row& card) {
-        if (refusedRenewal(l, card)) return;
+        if (refusedRecharge(l, card)) return;
         TFormfyxf window(l.services(), card, &l);
         window.runModal = l.runModal;
         l.runModal(&window);
@@ -76,8 +89,8 @@ void installCardOperations(TFormfykgl& list) {
         if (refusedWalkIn(l, card)) return;
         TFormtkgl window(l.services(), card, &l);
         l.runModal(&window);
-        // The returned card leaves the list; the list stays where it was.
-        l.reloadAt(card.value("fykh").toString());
+        // Returned or not, the list comes back whole, on the last card.
+        l.reloadAllToLast();
     });
     list.setCardOperation(QStringLiteral("退卡查询"), [](TFormfykgl& l, const Row&) {
         TFormtkcx window(l.services(), &l);

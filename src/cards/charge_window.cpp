@@ -197,12 +197,15 @@ void ChargeWindow::pageChanged(int index) {
     if (starting_ || index < 0 || index >= pageModes_.size()) return;
     const PaymentMode mode = pageModes_[index];
     if (const auto due = amountDueForPage(mode)) due_[mode]->setText(*due);
-    if (received_.contains(mode)) received_[mode]->clear();
-    if (change_.contains(mode)) change_[mode]->clear();
-    if (mode == PaymentMode::Combined)
-        for (QLineEdit* part : parts_)
-            part->clear();
-    if (mode == PaymentMode::WechatAlipay) method_->setCurrentIndex(0);
+    const PageChangeReset reset = pageChangeReset();
+    if (reset.entries) {
+        if (received_.contains(mode)) received_[mode]->clear();
+        if (change_.contains(mode)) change_[mode]->clear();
+        if (mode == PaymentMode::Combined)
+            for (QLineEdit* part : parts_)
+                part->clear();
+    }
+    if (reset.method && mode == PaymentMode::WechatAlipay) method_->setCurrentIndex(0);
     selectRadio(mode);
 }
 
@@ -222,6 +225,10 @@ void ChargeWindow::showChange(PaymentMode mode) {
 
 std::optional<QString> ChargeWindow::amountDueForPage(PaymentMode) const {
     return std::nullopt;
+}
+
+ChargeWindow::PageChangeReset ChargeWindow::pageChangeReset() const {
+    return {};
 }
 
 std::optional<double> ChargeWindow::balanceToCover() const {

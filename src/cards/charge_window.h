@@ -36,9 +36,11 @@ class QTabWidget;
 //   unless changed; the checkout says "实收金额" on its cash, credit card and voucher pages).
 // - start(amount, firstPage): which page opens first (the cash page unless named) with the
 //   amount due written into it.
-// - amountDueForPage(): the page-change rule, what a page's amount due becomes when the operator
-//   turns to it (nothing keeps the field as it is). A page change always clears the amount
-//   received, the change and the four parts, and sets the method to "微信".
+// - amountDueForPage() and pageChangeReset(): the page-change rule. The first says what a page's
+//   amount due becomes when the operator turns to it (nothing keeps the field as it is); the
+//   second what the turn empties on that page: by default the amount received, the change and
+//   the four parts, and the method goes back to its first entry. The recharge keeps the method,
+//   the renewal empties nothing.
 // - balanceToCover(): the stored value a payment must fit in; nothing when the payment takes
 //   nothing from a card (card issue, reversal).
 // - question(): the Yes/No question; the default is "您确定要采用" + mode + "收费方式收费：" +
@@ -88,6 +90,12 @@ class ChargeWindow : public QDialog {
     void showReceiptControls(bool shown);
     virtual std::optional<double> balanceToCover() const;
     virtual std::optional<QString> amountDueForPage(PaymentMode mode) const;
+    // What turning to a page empties there.
+    struct PageChangeReset {
+        bool entries = true; // amount received, change, the four parts of "联合结帐"
+        bool method = true;  // the method of "微信支付宝" back to its first entry
+    };
+    virtual PageChangeReset pageChangeReset() const;
     virtual QString question(const Payment& payment) const;
     virtual std::optional<QString> checkPayment(const Payment& payment) const;
     virtual void paymentCaptured(const Payment& payment);

@@ -33,6 +33,10 @@ TFormjffs2::TFormjffs2(Services& services, const QString& fykh, const QString& d
     connect(receiptButton(), &QPushButton::clicked, this, &TFormjffs2::printReceipt);
 }
 
+ChargeWindow::PageChangeReset TFormjffs2::pageChangeReset() const {
+    return {true, false};
+}
+
 QString TFormjffs2::question(const Payment& p) const {
     if (p.mode == PaymentMode::WechatAlipay)
         return tr("您确定要采用") + p.method + tr("收费方式收:") + p.dueText + tr("元吗？");

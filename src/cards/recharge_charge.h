@@ -7,8 +7,9 @@
 
 // TFormjffs2 "收费窗体", the recharge variant: every mode but "储值卡" (money paid onto a card
 // cannot come from it), the method of "微信支付宝" unchosen at first, the amount due written into
-// every page and not refilled on a page change. "确定" settles the recharge; once committed the
-// receipt can be printed from the records written.
+// every page and not refilled on a page change, which empties the amount received and the parts
+// but leaves the method chosen. "确定" settles the recharge; once committed the receipt can be
+// printed from the records written.
 class TFormjffs2 : public ChargeWindow {
     Q_OBJECT
   public:
@@ -23,6 +24,7 @@ class TFormjffs2 : public ChargeWindow {
     void printReceipt();
 
   protected:
+    PageChangeReset pageChangeReset() const override;
     QString question(const Payment& payment) const override;
     void paymentCaptured(const Payment& payment) override;
 

@@ -32,6 +32,10 @@ TFormjffs1::TFormjffs1(Services& services, const QString& fykh, const RenewalTot
     connect(receiptButton(), &QPushButton::clicked, this, &TFormjffs1::printReceipt);
 }
 
+ChargeWindow::PageChangeReset TFormjffs1::pageChangeReset() const {
+    return {false, false};
+}
+
 QString TFormjffs1::question(const Payment& p) const {
     if (p.mode == PaymentMode::WechatAlipay)
         return tr("您确定要采用：") + p.method + tr("收费：") + p.dueText + tr("元吗？");

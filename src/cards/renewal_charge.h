@@ -6,8 +6,9 @@
 #include "cards/renewal_ops.h"
 
 // TFormjffs1 "收费窗体", the count-item renewal variant: every mode but "储值卡", "微信" chosen
-// at first, the amount due written into every page and not refilled on a page change. "确定"
-// settles the renewal; once committed the receipt can be printed from the records written.
+// at first, the amount due written into every page; a page change only selects its mode, so what
+// was typed on any page stays. "确定" settles the renewal; once committed the receipt can be
+// printed from the records written.
 class TFormjffs1 : public ChargeWindow {
     Q_OBJECT
   public:
@@ -21,6 +22,7 @@ class TFormjffs1 : public ChargeWindow {
     void printReceipt();
 
   protected:
+    PageChangeReset pageChangeReset() const override;
     QString question(const Payment& payment) const override;
     void paymentCaptured(const Payment& payment) override;
 

@@ -2,8 +2,8 @@
 
 #include <QCoreApplication>
 
+#include "cards/card_loss_ops.h"
 #include "cards/deposit_receipt.h"
-#include "cards/recharge_ops.h"
 #include "core/money.h"
 #include "core/operation.h"
 #include "core/serials.h"
@@ -20,6 +20,15 @@ QString tr(const char* text) {
 const char* const kItemColumns = "iid,jylsh,fykh,fyxm,fwmc,pyzjh,kycs,bcjf,jfrq,sslb";
 
 } // namespace
+
+std::optional<Refusal> renewalRefusal(Database& db, const QString& fykh) {
+    if (!db.exists("select fykh from fy_khkhb where fykh= :fykh ", {{":fykh", fykh}}))
+        return Refusal{tr("没有找到此会员卡！"), "fykh", {}};
+    const Outcome<bool> lost = isCardLost(db, fykh);
+    if (!lost) return lost.refusal();
+    if (lost.value()) return Refusal{tr("此会员卡已挂失，不能进行其它操作了！"), "fykh", {}};
+    return std::nullopt;
+}
 
 Outcome<QList<Row>> cardCountItems(Database& db, const QString& fykh) {
     return readList(db,
@@ -68,7 +77,7 @@ Outcome<RenewalResult> renewCountItems(Services& services, const QString& cardNu
     Database& db = services.db;
 
     return writeAll<RenewalResult>(db, [&]() -> R {
-        if (const auto refusal = cardOperationRefusal(db, fykh, walkInRechargeMessage())) return *refusal;
+        if (const auto refusal = renewalRefusal(db, fykh)) return *refusal;
         const QList<Row> pending =
             db.rows(QString("select %1 from fy_csxhxmb where fykh= :fykh order by iid").arg(kItemColumns),
                     {{":fykh", fykh}});

@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <optional>
 
 #include "cards/payment.h"
 #include "core/services.h"
@@ -35,11 +36,16 @@ struct RenewalResult {
     double balance = 0;   // the stored-value balance, untouched
 };
 
+// Why a card's count items may not be renewed: a card that is not there any more, or a card reported
+// lost. The walk-in card may be renewed: its count items let the counter record the services of
+// customers without a card. Nothing when the card may be renewed.
+std::optional<Refusal> renewalRefusal(Database& db, const QString& fykh);
+
 // Settles the renewal in one transaction under a new "CS" number: each pending row of the card is
 // added to the card's count item of that service (or becomes a new one), the payment and the
 // deposit record are written, the card's `ycs` grows by the uses bought and its pending rows are
-// deleted. Refuses the walk-in card, a lost card, an empty list, an unsound payment and any part
-// paid from a stored value.
+// deleted. Refuses a lost card, an empty list, an unsound payment and any part paid from a stored
+// value.
 Outcome<RenewalResult> renewCountItems(Services& services, const QString& fykh, const Payment& payment);
 
 // The receipt of the renewal on screen, before it is confirmed: the number it will most likely

@@ -24,14 +24,13 @@ bool isWalkIn(const QString& fykh) {
     return fykh == QLatin1String(kWalkInCard);
 }
 
-// A count of uses as typed: a whole number above 0.
+// A count of uses as typed: above 0, with at most two decimals, as uses are bought (half a use of
+// a service can be bought, and so must be spent).
 std::optional<double> parseUses(const QString& typed) {
     const QString t = typed.trimmed();
-    if (t.isEmpty() || t.size() > 9) return std::nullopt;
-    for (const QChar c : t)
-        if (c < QLatin1Char('0') || c > QLatin1Char('9')) return std::nullopt;
-    const double q = t.toDouble();
-    if (q <= 0) return std::nullopt;
+    if (t.size() > 12) return std::nullopt; // nine whole digits and two decimals at most
+    const std::optional<double> q = parseMoney(t, MoneySign::NonNegative);
+    if (!q || !moneyGreater(*q, 0)) return std::nullopt;
     return q;
 }
 
@@ -55,7 +54,7 @@ Outcome<Done> addCountUse(Services& services, const CountUseMember& member, cons
     if (member.fykh.isEmpty()) return R::refuse(tr("会员卡号不能为空！"));
     if (service.isEmpty()) return R::refuse(tr("请先选择服务项目！"));
     const std::optional<double> q = parseUses(quantity);
-    if (!q) return R::refuse(tr("消费次数必须是大于0的整数！"), "count");
+    if (!q) return R::refuse(tr("消费次数必须大于0，最多两位小数！"), "count");
     const bool use = direction == CountDirection::Use;
     const QDateTime now = services.clock.now();
     Database& db = services.db;
@@ -69,9 +68,9 @@ Outcome<Done> addCountUse(Services& services, const CountUseMember& member, cons
                 .toDouble();
         if (use) {
             const double left = item->value("kycs").toDouble();
-            if (left <= 0) return R::refuse(tr("没有可用次了！"));
+            if (!moneyGreater(left, 0)) return R::refuse(tr("没有可用次了！"));
             // The walk-in card only records the services; its uses are never counted.
-            if (!isWalkIn(member.fykh) && *q > left - pending)
+            if (!isWalkIn(member.fykh) && moneyGreater(*q, left - pending))
                 return R::refuse(
                     tr("消费次数不能大于可用次数！可用次数：%1").arg(shortestText(left - pending)), "count");
         }
@@ -152,7 +151,7 @@ Outcome<CountUseResult> confirmCountUse(Services& services, const CountUseMember
             // cannot both spend the same uses.
             const auto left = db.scalar("select kycs from fy_csxhxmb_bak where fykh= :fykh and fwmc= :fwmc ",
                                         {{":fykh", member.fykh}, {":fwmc", line.value("spmc")}});
-            if (left.isNull() || left.toDouble() < line.value("xhcs").toDouble())
+            if (left.isNull() || moneyLess(left.toDouble(), line.value("xhcs").toDouble()))
                 return R::refuse(tr("服务名称为：%1的可用次数不足！").arg(line.value("spmc").toString()));
         }
 

@@ -35,9 +35,9 @@ Outcome<QList<Row>> countItemsOf(Database& db, const QString& fykh);
 Outcome<QList<Row>> pendingCountUses(Database& db);
 
 // Adds q uses of a count item to the pending list (one line per service; adding again raises
-// its quantity and keeps its first employee). q must be a whole number above 0; a consumption
-// may not take more than the item's uses left less those already pending, except on the walk-in
-// card, whose uses are never counted.
+// its quantity and keeps its first employee). q must be above 0 with at most two decimals, as
+// uses are bought; a consumption may not take more than the item's uses left less those already
+// pending, except on the walk-in card, whose uses are never counted.
 Outcome<Done> addCountUse(Services& services, const CountUseMember& member, const QString& service,
                           const QString& quantity, const QString& employee, CountDirection direction);
 

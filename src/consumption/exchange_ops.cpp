@@ -1,8 +1,9 @@
 #include "consumption/exchange_ops.h"
 
 #include <QCoreApplication>
+#include <QHash>
+#include <optional>
 
-#include "cards/card_loss_ops.h"
 #include "core/money.h"
 #include "core/operation.h"
 #include "core/session.h"
@@ -18,10 +19,10 @@ QString notEnoughPoints() {
     return tr("该会员积分不够了，不能再对换产品！");
 }
 
-// The walk-in card keeps no points, and a lost card is served for nothing.
+// A lost card is served for nothing. The walk-in card is served like any card: it has no points to
+// spend, so it may take only goods that cost none.
 std::optional<Refusal> cardRefusal(Database& db, const QString& fykh) {
     if (fykh.isEmpty()) return Refusal{tr("会员卡号不能为空！"), {}, {}};
-    if (auto walkIn = walkInCardRefusal(fykh)) return walkIn;
     if (db.scalar("select gsbz from fy_gsb where fykh= :fykh ", {{":fykh", fykh}}).toString() ==
         QStringLiteral("是"))
         return Refusal{tr("此会员已挂失,不能消费！"), {}, {}};
@@ -56,7 +57,19 @@ Outcome<QList<Row>> exchangeGoodsFound(Database& db, const QString& search) {
 }
 
 Outcome<QList<Row>> pendingExchanges(Database& db) {
-    return readList(db, "select * from fy_jfdhlsb order by iid ");
+    Outcome<QList<Row>> rows = readList(db, "select * from fy_jfdhlsb order by iid ");
+    if (!rows) return rows;
+    try {
+        QHash<QString, std::optional<double>> points;
+        for (Row& row : rows.value()) {
+            const QString fykh = row.value("fykh").toString();
+            if (!points.contains(fykh)) points.insert(fykh, cardPoints(db, fykh));
+            if (const auto p = points.value(fykh)) row["xjf"] = *p + row.value("xjf").toDouble();
+        }
+        return rows;
+    } catch (const DbError& e) {
+        return Outcome<QList<Row>>::refuse(e.message(), {}, tr("错误"));
+    }
 }
 
 Outcome<double> remainingPoints(Database& db, const QString& fykh) {
@@ -84,11 +97,13 @@ Outcome<Done> pickExchangeGoods(Services& services, const ExchangeMember& member
         const double left = *points - pendingPoints(db, member.fykh) - cost;
         if (moneyLess(left, 0)) return R::refuse(notEnoughPoints());
 
+        // A second pick of the same goods lowers its row's points left by the goods' points only;
+        // a first pick starts the row from what every pick so far takes.
         const QString spmc = goods->value("spmc").toString();
         const int merged = db.execAffected(
-            "update fy_jfdhlsb set dhsl=dhsl+ :dhsl,dhjf=dhjf+ :dhjf,xjf= :xjf where fykh= :fykh and spmc= "
-            ":spmc ",
-            {{":dhsl", 1.0}, {":dhjf", cost}, {":xjf", left}, {":fykh", member.fykh}, {":spmc", spmc}});
+            "update fy_jfdhlsb set dhsl=dhsl+ :dhsl,dhjf=dhjf+ :dhjf,xjf=xjf- :xjf "
+            "where fykh= :fykh and spmc= :spmc ",
+            {{":dhsl", 1.0}, {":dhjf", cost}, {":xjf", cost}, {":fykh", member.fykh}, {":spmc", spmc}});
         if (merged == 0)
             db.exec("insert into fy_jfdhlsb(fykh,fyxm,spmc,dhsl,dhjf,czy,drq,sj,xjf,spbh) "
                     "values(:fykh,:fyxm,:spmc,:dhsl,:dhjf,:czy,:drq,:sj,:xjf,:spbh)",
@@ -100,7 +115,7 @@ Outcome<Done> pickExchangeGoods(Services& services, const ExchangeMember& member
                      {":czy", services.session.operatorCode},
                      {":drq", now.date()},
                      {":sj", now},
-                     {":xjf", left},
+                     {":xjf", left - *points},
                      {":spbh", goods->value("spbh")}});
         return Done{};
     });
@@ -126,8 +141,8 @@ Outcome<int> saveExchanges(Services& services, const ExchangeMember& member) {
     const QDateTime now = services.clock.now();
     return writeAll<int>(db, [&]() -> R {
         if (auto refusal = cardRefusal(db, member.fykh)) return *refusal;
-        const QList<Row> pending = db.rows("select iid,dhjf from fy_jfdhlsb where fykh= :fykh order by iid ",
-                                           {{":fykh", member.fykh}});
+        const QList<Row> pending = db.rows(
+            "select iid,dhjf,xjf from fy_jfdhlsb where fykh= :fykh order by iid ", {{":fykh", member.fykh}});
         if (pending.isEmpty()) return 0;
         // Read again here, where the points are taken: another counter may have spent some since
         // the picks were made.
@@ -137,7 +152,7 @@ Outcome<int> saveExchanges(Services& services, const ExchangeMember& member) {
         for (const Row& row : pending) {
             left -= row.value("dhjf").toDouble();
             db.exec("update fy_jfdhlsb set xjf= :xjf where iid= :iid ",
-                    {{":xjf", left}, {":iid", row.value("iid")}});
+                    {{":xjf", *points + row.value("xjf").toDouble()}, {":iid", row.value("iid")}});
         }
         if (moneyLess(left, 0)) return R::refuse(notEnoughPoints());
 

@@ -8,9 +8,6 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-#include "cards/card_list_ops.h"
-#include "cards/card_loss_ops.h"
-#include "cards/member_password_dialog.h"
 #include "consumption/consumption_window.h"
 #include "core/grid.h"
 #include "core/money.h"
@@ -181,27 +178,8 @@ void TFormdhsp::reject() {
 
 namespace {
 
-// The walk-in card keeps no points; any other card with a password must have it typed.
-bool memberMayExchange(TFormfykh& counter, Services& services) {
-    const QString fykh = counter.cardShown();
-    if (const auto walkIn = walkInCardRefusal(fykh)) {
-        services.prompt.info(walkIn->message);
-        return false;
-    }
-    const Outcome<bool> needed = memberNeedsPassword(services.db, fykh);
-    if (!needed) {
-        services.prompt.error(needed.message(), needed.refusal().caption);
-        return false;
-    }
-    if (!needed.value()) return true;
-    TFormxhmm prompt(services, fykh, &counter);
-    counter.runModal(&prompt);
-    return prompt.passwordAccepted();
-}
-
 void addExchange(TFormfykh& counter) {
     Services& services = counter.services();
-    if (!memberMayExchange(counter, services)) return;
     const Outcome<Done> cleared = clearPendingExchanges(services.db);
     if (!cleared) {
         services.prompt.error(cleared.message(), cleared.refusal().caption);
@@ -220,7 +198,6 @@ void undoChosenExchange(TFormfykh& counter) {
     const int row = counter.exchangeGrid()->currentIndex().row();
     if (row < 0 || row >= counter.exchangeModel()->rowCount()) return;
     const Row record = counter.exchangeModel()->rowAt(row);
-    if (!memberMayExchange(counter, services)) return;
     if (!services.prompt.ask(QObject::tr("您确定要删除兑换商品名称为：") + record.value("spmc").toString() +
                              QObject::tr("的记录吗？")))
         return;

@@ -50,5 +50,6 @@ class TFormdhsp : public QDialog {
 };
 
 // Gives the counter window its exchange buttons: "新增商品" opens TFormdhsp for the member shown,
-// "删除商品" undoes the chosen exchange record. Both ask for the member's password first.
+// "删除商品" undoes the chosen exchange record. Neither asks for the member's password; the walk-in
+// card may exchange goods that cost it no points.
 void installPointsExchange(TFormfykh& counter);

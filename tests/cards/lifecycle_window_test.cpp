@@ -163,9 +163,43 @@ TEST_F(LifecycleWindows, ReturnWindowAsksForThePasswordAndTheConfirmation) {
     EXPECT_EQ(w.prompt.last(), "退卡成功！");
     EXPECT_EQ(w.count("fy_khkhb", "fykh='8001'"), 0);
     EXPECT_DOUBLE_EQ(w.scalar("select tkje from fy_tkb where fykh='8001'").toDouble(), 1200);
-    // The list is read again and stays at the returned card's row.
-    EXPECT_EQ(currentCard(), "8002");
+    // The list is reopened on all cards, at the last one.
+    EXPECT_EQ(currentCard(), "8003");
     EXPECT_EQ(list->countLabel()->text(), "3");
+}
+
+// Whether or not a card was returned, the list comes back with every card, a search dropped, on
+// the last card.
+TEST_F(LifecycleWindows, ClosingTheReturnWindowReopensAllCardsOnTheLast) {
+    struct Case {
+        const char* card;
+        bool confirmed;
+        const char* count;
+    };
+    const Case cases[] = {{"8002", false, "4"}, {"8002", true, "3"}, {"8003", true, "2"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.card);
+        list->searchEdit()->setText(c.card);
+        list->quickSearch();
+        ASSERT_EQ(list->countLabel()->text(), "1");
+        answer = [&](QDialog* d) {
+            auto* ret = qobject_cast<TFormtkgl*>(d);
+            ASSERT_NE(ret, nullptr);
+            if (c.confirmed) {
+                w.prompt.answers << true;
+                ret->confirmButton()->click();
+            } else {
+                ret->reject();
+            }
+        };
+        choose("退卡管理");
+        EXPECT_EQ(w.count("fy_khkhb", QString("fykh='%1'").arg(c.card)), c.confirmed ? 0 : 1);
+        EXPECT_EQ(list->countLabel()->text(), c.count);
+        EXPECT_EQ(list->model()->rowCount(), QString(c.count).toInt());
+        const QString last = w.scalar("select fykh from fy_khkhb order by iid desc").toString();
+        ASSERT_TRUE(list->currentCard().has_value());
+        EXPECT_EQ(currentCard(), last);
+    }
 }
 
 TEST_F(LifecycleWindows, ReturnWindowEnterMovesThroughTheFields) {

@@ -17,11 +17,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTabWidget>
 #include <QTableView>
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -126,19 +128,31 @@ TEST_F(RechargeWindows, LeavingTheChargeWindowWritesNothingAndClosesTheRecharge)
     EXPECT_EQ(snapshot(), before);
 }
 
-TEST_F(RechargeWindows, WalkInAndLostCardsOpenNoWindow) {
+// A lost card opens neither window; the walk-in card opens the renewal but not the recharge.
+TEST_F(RechargeWindows, WalkInAndLostCardsOpenOnlyWhatTheyMay) {
     setLost("8002");
-    const std::pair<const char*, const char*> cases[] = {{"0000", "此会员不能续费！"},
-                                                         {"8002", "此会员卡已挂失，不能进行其它操作了！"}};
-    for (const auto& [card, message] : cases) {
-        list->reloadAt(card);
-        for (const char* button : {"会员续费", "计次卡续费"}) {
-            w.prompt.clear();
-            press(button);
-            EXPECT_EQ(w.prompt.texts(), QStringList({QString::fromUtf8(message)})) << card << button;
-        }
+    struct Case {
+        const char* card;
+        const char* button;
+        const char* message; // nullptr: the window opens
+        const char* window;
+    };
+    const Case cases[] = {
+        {"0000", "会员续费", "此会员不能续费！", nullptr},
+        {"0000", "计次卡续费", nullptr, "TFormjcxf"},
+        {"8002", "会员续费", "此会员卡已挂失，不能进行其它操作了！", nullptr},
+        {"8002", "计次卡续费", "此会员卡已挂失，不能进行其它操作了！", nullptr},
+    };
+    for (const Case& c : cases) {
+        list->reloadAt(c.card);
+        ASSERT_EQ(list->currentCard()->value("fykh").toString(), c.card);
+        w.prompt.clear();
+        opened.clear();
+        press(c.button);
+        EXPECT_EQ(w.prompt.texts(), c.message ? QStringList{QString::fromUtf8(c.message)} : QStringList())
+            << c.card << c.button;
+        EXPECT_EQ(opened, c.window ? QStringList{c.window} : QStringList()) << c.card << c.button;
     }
-    EXPECT_TRUE(opened.isEmpty());
 }
 
 TEST_F(RechargeWindows, RechargeWindowChecksReceiptsAndOpensTheQuery) {
@@ -271,6 +285,54 @@ TEST_F(RechargeWindows, RenewalFromTheCardListWithAServiceAndAPackage) {
     if (const QString dir = qEnvironmentVariable("MULAN_SCREENSHOTS"); !dir.isEmpty())
         renderReportPage(w.reports.shown[1].document, 0, 100).save(QDir(dir).filePath("renewal-receipt.png"));
     EXPECT_TRUE(w.reports.texts(1).contains("1400.00"));
+}
+
+// Turning a page selects its mode. The recharge empties what was typed on the page turned to but
+// keeps the method chosen; the renewal empties nothing.
+TEST_F(RechargeWindows, PageChangesKeepWhatEachChargeWindowKeeps) {
+    RenewalTotals totals;
+    totals.amount = 1000;
+    totals.uses = 10;
+    totals.empty = false;
+    struct Case {
+        const char* window;
+        std::function<std::unique_ptr<ChargeWindow>()> make;
+        bool entriesKept;
+    };
+    const Case cases[] = {
+        {"TFormjffs2",
+         [&] { return std::make_unique<TFormjffs2>(w.services, "8001", "1000", "1200", QString()); }, false},
+        {"TFormjffs1", [&] { return std::make_unique<TFormjffs1>(w.services, "8001", totals); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.window);
+        const auto charge = c.make();
+        const auto kept = [&](const char* typed) { return c.entriesKept ? QString(typed) : QString(); };
+        charge->amountReceived(PaymentMode::Cash)->setText("1200");
+        charge->turnToPage(PaymentMode::Combined);
+        EXPECT_EQ(charge->currentMode(), PaymentMode::Combined);
+        charge->combinedPart(PaymentMode::Cash)->setText("400");
+        charge->combinedPart(PaymentMode::CreditCard)->setText("600");
+        charge->turnToPage(PaymentMode::WechatAlipay);
+        charge->method()->setCurrentText("支付宝");
+        charge->amountReceived(PaymentMode::WechatAlipay)->setText("1000");
+        charge->amountDue(PaymentMode::WechatAlipay)->setText("900");
+
+        charge->turnToPage(PaymentMode::Cash);
+        EXPECT_EQ(charge->currentMode(), PaymentMode::Cash);
+        EXPECT_EQ(charge->modeButton(PaymentMode::Cash)->isChecked(), true);
+        EXPECT_EQ(charge->amountReceived(PaymentMode::Cash)->text(), kept("1200"));
+        EXPECT_EQ(charge->change(PaymentMode::Cash)->text(), kept("200"));
+        charge->turnToPage(PaymentMode::Combined);
+        EXPECT_EQ(charge->combinedPart(PaymentMode::Cash)->text(), kept("400"));
+        EXPECT_EQ(charge->combinedPart(PaymentMode::CreditCard)->text(), kept("600"));
+        charge->turnToPage(PaymentMode::WechatAlipay);
+        EXPECT_EQ(charge->currentMode(), PaymentMode::WechatAlipay);
+        EXPECT_EQ(charge->method()->currentText(), "支付宝");
+        EXPECT_EQ(charge->amountReceived(PaymentMode::WechatAlipay)->text(), kept("1000"));
+        // Neither refills the amount due.
+        EXPECT_EQ(charge->amountDue(PaymentMode::WechatAlipay)->text(), "900");
+    }
 }
 
 TEST_F(RechargeWindows, LeavingTheRenewalChargeChangesNoCountItem) {

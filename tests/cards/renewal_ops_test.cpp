@@ -104,7 +104,6 @@ TEST_F(Renewal, RefusalsWriteNothing) {
         const char* message;
     };
     const Case cases[] = {
-        {"0000", pay(PaymentMode::Cash, 10), "此会员不能续费！"},
         {"8003", pay(PaymentMode::Cash, 10), "此会员卡已挂失，不能进行其它操作了！"},
         {"8002", pay(PaymentMode::Cash, 10), "没有需要续费的计次项目！"},
         {"8003", combined(10, 5, 5, 0, 0), "续费不能使用储值卡付款！"},
@@ -115,6 +114,23 @@ TEST_F(Renewal, RefusalsWriteNothing) {
         EXPECT_EQ(renewCountItems(w.services, c.card, c.payment).message(), QString::fromUtf8(c.message))
             << c.card;
     EXPECT_EQ(snapshot(), before);
+}
+
+// The walk-in card takes count items, so that the counter can record the services of customers
+// without a card against them; only its recharge is refused.
+TEST_F(Renewal, TheWalkInCardRenewsLikeAnyCard) {
+    EXPECT_FALSE(renewalRefusal(w.db, "0000").has_value());
+    entry("面部护理", "5", "300", "0000");
+    const auto done = renewCountItems(w.services, "0000", pay(PaymentMode::Cash, 300));
+    ASSERT_TRUE(done.ok()) << done.message().toStdString();
+    EXPECT_DOUBLE_EQ(done->usesBought, 5);
+    EXPECT_DOUBLE_EQ(item("面部护理", "0000").value("kycs").toDouble(), 5);
+    EXPECT_DOUBLE_EQ(cardValue("0000", "ycs"), 5);
+    EXPECT_EQ(only("fy_czb").value("fykh").toString(), "0000");
+    EXPECT_EQ(only("fy_sffsb").value("sfje").toDouble(), 300);
+    EXPECT_EQ(w.count("fy_csxhxmb"), 0);
+    // A card that is gone is refused by name.
+    EXPECT_EQ(renewalRefusal(w.db, "9999")->message, "没有找到此会员卡！");
 }
 
 TEST_F(Renewal, AFailureAtTheLastStatementLeavesEveryTableUnchanged) {

@@ -122,17 +122,42 @@ TEST(CountUse, ConsumptionAndReversalMoveTheUsesAtConfirmation) {
     EXPECT_EQ(w.scalar("select sl from fy_xhmxb where pzhm= :p", {{":p", reversed->pzhm}}).toDouble(), -2);
 }
 
-TEST(CountUse, QuantityMustBeAWholeNumberWithinTheUsesLeft) {
+TEST(CountUse, QuantityIsAboveZeroWithAtMostTwoDecimalsWithinTheUsesLeft) {
     TestWorld w(true);
     giveUses(w);
     const CountUseMember m = countMember(w, "8003");
-    for (const char* typed : {"", "0", "-1", "1.5", "abc", "1e3", "+1", "２"}) {
+    for (const char* typed :
+         {"", "0", "0.00", "-1", "-0.5", "1.005", "abc", "1e3", "+1", "２", "1.2.3", "1234567890123"}) {
         const auto added = addCountUse(w.services, m, "面部护理", typed, {}, CountDirection::Use);
-        EXPECT_FALSE(added.ok()) << typed;
+        EXPECT_EQ(added.message(), "消费次数必须大于0，最多两位小数！") << typed;
+        EXPECT_EQ(added.field(), "count") << typed;
         const auto back = addCountUse(w.services, m, "面部护理", typed, {}, CountDirection::Reversal);
         EXPECT_FALSE(back.ok()) << typed;
     }
     EXPECT_EQ(w.count("fy_xhmxlsb"), 0);
+
+    // Part of a use, as part of a use can be bought: each accepted count adds to the line.
+    struct Accepted {
+        const char* typed;
+        double pending; // the line's uses afterwards
+    };
+    const Accepted accepted[] = {{"0.5", 0.5}, {".25", 0.75}, {"1.1", 1.85}, {"0.15", 2}};
+    for (const Accepted& a : accepted) {
+        add(w, m, "深层清洁", a.typed);
+        const QList<Row> lines = pendingCountUses(w.db).value();
+        ASSERT_EQ(lines.size(), 1) << a.typed;
+        EXPECT_DOUBLE_EQ(lines.first().value("xhcs").toDouble(), a.pending) << a.typed;
+    }
+    // 4 left, 2 pending: 2.01 is one hundredth too many, 2 is exactly what is left.
+    EXPECT_EQ(addCountUse(w.services, m, "深层清洁", "2.01", {}, CountDirection::Use).field(), "count");
+    add(w, m, "深层清洁", "2");
+    const auto used = confirmCountUse(w.services, m, {}, {}, CountDirection::Use);
+    ASSERT_TRUE(used.ok()) << used.message().toStdString();
+    EXPECT_DOUBLE_EQ(used->uses, 4);
+    EXPECT_NEAR(usesLeft(w, "8003", "深层清洁"), 0, 1e-9);
+    EXPECT_DOUBLE_EQ(cardValue(w, "8003", "ycs"), 6);
+    EXPECT_EQ(addCountUse(w.services, m, "深层清洁", "0.01", {}, CountDirection::Use).message(),
+              "没有可用次了！");
 
     // 6 left: 4 pending leaves room for 2, not 3.
     add(w, m, "面部护理", "4");

@@ -139,6 +139,44 @@ TEST(CountUseWindow, ReversalClosedWithoutConfirmingLeavesEverything) {
     EXPECT_EQ(w.reports.shown.size(), 0);
 }
 
+// Half a use bought is half a use to spend; the count field says what it accepts.
+TEST(CountUseWindow, PartOfAUseIsSpentAsTyped) {
+    TestWorld w(true);
+    w.db.exec("update fy_csxhxmb_bak set kycs=0.5 where fykh='8003' and fwmc='面部护理'");
+    w.db.exec("update fy_khkhb set ycs=0.5 where fykh='8003'");
+    Counter c(w);
+    c.find("8003");
+    c.steps << [&](QDialog* d) {
+        auto* dialog = qobject_cast<TFormcsxh*>(d);
+        struct Case {
+            const char* typed;
+            const char* message; // nullptr: added
+        };
+        const Case cases[] = {
+            {"1", "消费次数不能大于可用次数！可用次数：0.5"},
+            {"0.333", "消费次数必须大于0，最多两位小数！"},
+            {"0.5", nullptr},
+        };
+        for (const Case& k : cases) {
+            w.prompt.clear();
+            pick(*dialog, "面部护理", k.typed);
+            EXPECT_EQ(w.prompt.texts(), k.message ? QStringList{QString::fromUtf8(k.message)} : QStringList())
+                << k.typed;
+        }
+        EXPECT_EQ(dialog->linesModel()->rowCount(), 1);
+        EXPECT_EQ(dialog->linesModel()->value(0, "xhcs").toDouble(), 0.5);
+        EXPECT_EQ(shownUses(*dialog, "面部护理"), 0);
+        w.prompt.answers << false; // no receipt
+        dialog->button("确定")->click();
+        return dialog->result();
+    };
+    c.window.button("计次消费")->click();
+    EXPECT_EQ(c.seen, QStringList{"TFormcsxh"});
+    EXPECT_EQ(w.scalar("select kycs from fy_csxhxmb_bak where fykh='8003'").toDouble(), 0);
+    EXPECT_EQ(cardValue(w, "8003", "ycs"), 0);
+    EXPECT_EQ(w.scalar("select xhcs from fy_xhhzb where fykh='8003' and fkfs='次数'").toDouble(), 0.5);
+}
+
 TEST(CountUseWindow, NoUsesLeftStopsBeforeTheWindow) {
     TestWorld w(true);
     Counter c(w);

@@ -6,7 +6,6 @@
 #include <QTabWidget>
 #include <QTableView>
 
-#include "cards/member_password_dialog.h"
 #include "consumption/consumption_install.h"
 #include "consumption/consumption_window.h"
 #include "consumption/exchange_ops.h"
@@ -101,6 +100,48 @@ TEST(PointsExchange, PicksWaitInThePendingListAndSaveMovesPointsAndStockOnce) {
     EXPECT_NE(records[0].value("iid"), records[1].value("iid"));
 }
 
+// Each record keeps the points left after its goods were first picked, less the same goods picked
+// again; saving counts from the points the card has when it saves.
+TEST(PointsExchange, RecordsKeepThePointsLeftOfTheirOwnPicks) {
+    using Records = QList<std::pair<QString, double>>;
+    struct Case {
+        QStringList picks;
+        double pointsAtSave;
+        Records records; // goods and `xjf`, in the order first picked
+        double cardAfter;
+    };
+    const Case cases[] = {
+        {{"化妆包", "试用装面霜", "化妆包"}, 200, {{"化妆包", 140}, {"试用装面霜", 120}}, 90},
+        {{"试用装面霜", "化妆包", "化妆包", "试用装面霜"}, 200, {{"试用装面霜", 100}, {"化妆包", 90}}, 40},
+        {{"化妆包", "试用装面霜"}, 200, {{"化妆包", 170}, {"试用装面霜", 120}}, 120},
+        // Another counter gave the card 100 points between the picks and the save.
+        {{"化妆包", "试用装面霜", "化妆包"}, 300, {{"化妆包", 240}, {"试用装面霜", 220}}, 190},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.picks.join(",").toStdString() + " " + std::to_string(c.pointsAtSave));
+        ExchangeShop s;
+        s.w.db.exec("update fy_dhspszb set dhjf=30 where spmc='化妆包'");
+        s.w.db.exec("update fy_dhspszb set dhjf=50 where spmc='试用装面霜'");
+        s.w.db.exec("update fy_khkhb set fyjf=200 where fykh='8001'");
+        for (const QString& goods : c.picks)
+            s.pick(s.zhang, goods);
+        s.w.db.exec("update fy_khkhb set fyjf= :p where fykh='8001'", {{":p", c.pointsAtSave}});
+        Records pending;
+        const QList<Row> pendingRows = pendingExchanges(s.w.db).value();
+        for (const Row& r : pendingRows)
+            pending << std::make_pair(r.value("spmc").toString(), r.value("xjf").toDouble());
+        EXPECT_EQ(pending, c.records);
+
+        ASSERT_TRUE(saveExchanges(s.w.services, s.zhang).ok());
+        Records saved;
+        const QList<Row> savedRows = exchangeHistory(s.w.db, "8001").value();
+        for (const Row& r : savedRows)
+            saved << std::make_pair(r.value("spmc").toString(), r.value("xjf").toDouble());
+        EXPECT_EQ(saved, c.records);
+        EXPECT_EQ(s.points("8001"), c.cardAfter);
+    }
+}
+
 TEST(PointsExchange, CancelAndDroppingAPickChangeNothing) {
     ExchangeShop s;
     const QString before = s.snapshot();
@@ -144,7 +185,6 @@ TEST(PointsExchange, UndoGivesStockAndPointsBackToTheCardOfTheRecord) {
 
 TEST(PointsExchange, RefusalsLeaveEverythingAsItWas) {
     ExchangeShop s;
-    s.w.db.exec("update fy_khkhb set fyjf=500 where fykh='0000'");
     s.w.db.exec("update fy_gsb set gsbz='是' where fykh='8002'");
     const QString before = s.snapshot();
     struct Case {
@@ -153,7 +193,7 @@ TEST(PointsExchange, RefusalsLeaveEverythingAsItWas) {
         const char* message;
     };
     const Case cases[] = {
-        {{"0000", "无卡客户"}, "小样", "系统默认数据,不能修改！"},
+        {{"0000", "无卡客户"}, "小样", "该会员积分不够了，不能再对换产品！"},
         {{"8002", "李四"}, "小样", "此会员已挂失,不能消费！"},
         {{"9999", "无名"}, "小样", "没有此会员卡！"},
         {{"", ""}, "小样", "会员卡号不能为空！"},
@@ -164,6 +204,28 @@ TEST(PointsExchange, RefusalsLeaveEverythingAsItWas) {
         EXPECT_EQ(picked.message(), c.message) << c.member.fykh.toStdString();
         EXPECT_EQ(s.snapshot(), before) << c.member.fykh.toStdString();
     }
+}
+
+// The walk-in card has no points, and exchanges like any card what costs none.
+TEST(PointsExchange, TheWalkInCardTakesGoodsWorthNoPoints) {
+    ExchangeShop s;
+    s.w.db.exec("insert into fy_dhspszb(spbh,spmc,pyzjh,dhjf,kcsl) values('DH009','赠品','zp',0,3)");
+    const ExchangeMember walkIn{"0000", "无卡客户"};
+    ASSERT_EQ(s.points("0000"), 0);
+    s.pick(walkIn, "赠品", 2);
+    EXPECT_EQ(pickExchangeGoods(s.w.services, walkIn, s.goods("发夹")).message(),
+              "该会员积分不够了，不能再对换产品！");
+    ASSERT_EQ(saveExchanges(s.w.services, walkIn).value(), 1);
+    const QList<Row> records = exchangeHistory(s.w.db, "0000").value();
+    ASSERT_EQ(records.size(), 1);
+    EXPECT_EQ(records[0].value("dhsl").toDouble(), 2);
+    EXPECT_EQ(records[0].value("dhjf").toDouble(), 0);
+    EXPECT_EQ(records[0].value("xjf").toDouble(), 0);
+    EXPECT_EQ(s.stock("赠品"), 1);
+    EXPECT_EQ(s.points("0000"), 0);
+    ASSERT_TRUE(undoExchange(s.w.services, records[0].value("iid").toInt()).ok());
+    EXPECT_EQ(s.stock("赠品"), 3);
+    EXPECT_EQ(s.w.count("fy_jfdhb", "fykh='0000'"), 0);
 }
 
 TEST(PointsExchange, SaveChecksThePointsAgainWhereItTakesThem) {
@@ -236,13 +298,6 @@ struct ExchangeCounter {
         window.searchEdit()->setText(text);
         window.lookUp();
     }
-    static int typePassword(QDialog* d, const QString& password) {
-        auto* prompt = qobject_cast<TFormxhmm*>(d);
-        EXPECT_NE(prompt, nullptr);
-        prompt->passwordEdit()->setText(password);
-        prompt->confirm();
-        return prompt->result();
-    }
     int goodsRow(TFormdhsp* x, const QString& spmc) {
         for (int r = 0; r < x->goodsModel()->rowCount(); ++r)
             if (x->goodsModel()->value(r, "spmc").toString() == spmc) return r;
@@ -259,16 +314,17 @@ struct ExchangeCounter {
 
 TEST(ExchangeWindow, PicksSavesAndUndoesFromTheCounter) {
     ExchangeShop s;
+    // A member password is not asked for by the exchange.
     s.w.db.exec("update fy_khkhb set fymm= :p where fykh='8001'", {{":p", hashPassword("123")}});
     s.w.db.exec("insert into fy_jfdhlsb(fykh,spmc,dhsl,dhjf) values('8003','上一位的',1,5)");
     ExchangeCounter c(s);
     EXPECT_TRUE(c.window.button("新增商品")->isEnabled());
     c.find("8001");
 
-    c.steps << [](QDialog* d) { return ExchangeCounter::typePassword(d, "123"); };
     c.steps << [&](QDialog* d) {
         auto* x = qobject_cast<TFormdhsp*>(d);
         EXPECT_NE(x, nullptr);
+        if (!x) return int(QDialog::Rejected);
         EXPECT_EQ(x->windowTitle(), "商品兑换");
         EXPECT_EQ(x->pendingModel()->rowCount(), 0);
         EXPECT_EQ(x->goodsModel()->rowCount(), 4);
@@ -293,43 +349,33 @@ TEST(ExchangeWindow, PicksSavesAndUndoesFromTheCounter) {
         return x->result();
     };
     c.window.button("新增商品")->click();
-    EXPECT_EQ(c.seen, (QStringList{"TFormxhmm", "TFormdhsp"}));
+    // The member's password is not asked for.
+    EXPECT_EQ(c.seen, QStringList{"TFormdhsp"});
     EXPECT_TRUE(c.window.memberField("fykh")->text().isEmpty());
-    EXPECT_EQ(c.window.exchangeModel()->rowCount(), 1);
+    ASSERT_EQ(c.window.exchangeModel()->rowCount(), 1);
     EXPECT_EQ(s.points("8001"), 40);
     EXPECT_EQ(s.stock("小样"), 3);
     EXPECT_EQ(s.w.count("fy_jfdhb", "fykh='8003'"), 0);
 
-    // A wrong password opens nothing.
+    // Undo, after a "no" and then a "yes" to the question, without the password either.
     c.find("8001");
     c.seen.clear();
-    c.steps << [&](QDialog* d) {
-        qobject_cast<TFormxhmm*>(d)->passwordEdit()->setText("999");
-        qobject_cast<TFormxhmm*>(d)->confirm();
-        return int(QDialog::Rejected);
-    };
-    c.window.button("新增商品")->click();
-    EXPECT_EQ(c.seen, QStringList{"TFormxhmm"});
-
-    // Undo, after the password and a "no" and then a "yes" to the question.
-    c.find("8001");
     c.window.exchangeGrid()->selectRow(0);
     s.w.prompt.answers << false;
-    c.steps << [](QDialog* d) { return ExchangeCounter::typePassword(d, "123"); };
     c.window.button("删除商品")->click();
     EXPECT_EQ(s.w.prompt.shown.last().kind, Prompt::Kind::Question);
     EXPECT_EQ(s.w.prompt.last(), "您确定要删除兑换商品名称为：小样的记录吗？");
     EXPECT_EQ(c.window.exchangeModel()->rowCount(), 1);
     s.w.prompt.answers << true;
-    c.steps << [](QDialog* d) { return ExchangeCounter::typePassword(d, "123"); };
     c.window.button("删除商品")->click();
+    EXPECT_TRUE(c.seen.isEmpty());
     EXPECT_EQ(c.window.exchangeModel()->rowCount(), 0);
     EXPECT_EQ(s.points("8001"), 100);
     EXPECT_EQ(c.window.memberField("fyjf")->text(), "100");
     EXPECT_EQ(s.stock("小样"), 5);
 }
 
-TEST(ExchangeWindow, CancelAndClosingChangeNothingAndTheWalkInCardIsRefused) {
+TEST(ExchangeWindow, CancelAndClosingChangeNothingAndTheWalkInCardExchangesFreeGoods) {
     ExchangeShop s;
     ExchangeCounter c(s);
     c.find("8002");
@@ -360,11 +406,27 @@ TEST(ExchangeWindow, CancelAndClosingChangeNothingAndTheWalkInCardIsRefused) {
     c.window.button("新增商品")->click();
     EXPECT_EQ(s.snapshot(), before);
 
+    // The walk-in card opens the window too, and takes what costs no points.
+    s.w.db.exec("insert into fy_dhspszb(spbh,spmc,pyzjh,dhjf,kcsl) values('DH009','赠品','zp',0,3)");
     c.find("0000");
     c.seen.clear();
+    c.steps << [&](QDialog* d) {
+        auto* x = qobject_cast<TFormdhsp*>(d);
+        EXPECT_NE(x, nullptr);
+        if (!x) return int(QDialog::Rejected);
+        x->setGoodsRow(c.goodsRow(x, "小样"));
+        x->button("选择》")->click();
+        EXPECT_EQ(s.w.prompt.last(), "该会员积分不够了，不能再对换产品！");
+        x->setGoodsRow(c.goodsRow(x, "赠品"));
+        x->button("选择》")->click();
+        EXPECT_EQ(x->pendingModel()->rowCount(), 1);
+        x->button("保存")->click();
+        return x->result();
+    };
     c.window.button("新增商品")->click();
-    EXPECT_TRUE(c.seen.isEmpty());
-    EXPECT_EQ(s.w.prompt.last(), "系统默认数据,不能修改！");
+    EXPECT_EQ(c.seen, QStringList{"TFormdhsp"});
+    EXPECT_EQ(s.w.count("fy_jfdhb", "fykh='0000' and spmc='赠品'"), 1);
+    EXPECT_EQ(s.stock("赠品"), 2);
 }
 
 TEST(ExchangeWindow, TheCounterFromTheMenuHasItsExchangeButtons) {
