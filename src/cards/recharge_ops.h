@@ -14,10 +14,10 @@
 // Money paid onto a member card ("会员续费"): the card's balance grows by the amount credited,
 // which the card's deposit offer may make larger than the amount paid.
 
-// Why a card may not be recharged or renewed: the walk-in card (with `walkInMessage`), a card that
+// Why a card may not be recharged: the walk-in card (with `walkInMessage`), a card that
 // is not there any more, a card reported lost. Nothing when it may.
 std::optional<Refusal> cardOperationRefusal(Database& db, const QString& fykh, const QString& walkInMessage);
-// The refusal of the walk-in card by recharge and renewal, "此会员不能续费！".
+// The refusal of the walk-in card by recharge, "此会员不能续费！".
 QString walkInRechargeMessage();
 
 // The amount credited for an amount charged under the card's scheme: charged × `ckyhl`, or the

@@ -97,13 +97,14 @@ Outcome<Done> pickExchangeGoods(Services& services, const ExchangeMember& member
         const double left = *points - pendingPoints(db, member.fykh) - cost;
         if (moneyLess(left, 0)) return R::refuse(notEnoughPoints());
 
-        // A second pick of the same goods lowers its row's points left by the goods' points only;
-        // a first pick starts the row from what every pick so far takes.
+        // A row's points left are the card's points after the latest pick of its goods: a second
+        // pick of the same goods moves its row to what every pick so far takes. Kept as the
+        // difference from the card's points, which saving adds back as they are then.
         const QString spmc = goods->value("spmc").toString();
         const int merged = db.execAffected(
-            "update fy_jfdhlsb set dhsl=dhsl+ :dhsl,dhjf=dhjf+ :dhjf,xjf=xjf- :xjf "
+            "update fy_jfdhlsb set dhsl=dhsl+ :dhsl,dhjf=dhjf+ :dhjf,xjf= :xjf "
             "where fykh= :fykh and spmc= :spmc ",
-            {{":dhsl", 1.0}, {":dhjf", cost}, {":xjf", cost}, {":fykh", member.fykh}, {":spmc", spmc}});
+            {{":dhsl", 1.0}, {":dhjf", cost}, {":xjf", left - *points}, {":fykh", member.fykh}, {":spmc", spmc}});
         if (merged == 0)
             db.exec("insert into fy_jfdhlsb(fykh,fyxm,spmc,dhsl,dhjf,czy,drq,sj,xjf,spbh) "
                     "values(:fykh,:fyxm,:spmc,:dhsl,:dhjf,:czy,:drq,:sj,:xjf,:spbh)",

@@ -100,8 +100,8 @@ TEST(PointsExchange, PicksWaitInThePendingListAndSaveMovesPointsAndStockOnce) {
     EXPECT_NE(records[0].value("iid"), records[1].value("iid"));
 }
 
-// Each record keeps the points left after its goods were first picked, less the same goods picked
-// again; saving counts from the points the card has when it saves.
+// Each record keeps the card's points after the latest pick of its goods; saving counts from the
+// points the card has when it saves.
 TEST(PointsExchange, RecordsKeepThePointsLeftOfTheirOwnPicks) {
     using Records = QList<std::pair<QString, double>>;
     struct Case {
@@ -111,11 +111,11 @@ TEST(PointsExchange, RecordsKeepThePointsLeftOfTheirOwnPicks) {
         double cardAfter;
     };
     const Case cases[] = {
-        {{"化妆包", "试用装面霜", "化妆包"}, 200, {{"化妆包", 140}, {"试用装面霜", 120}}, 90},
-        {{"试用装面霜", "化妆包", "化妆包", "试用装面霜"}, 200, {{"试用装面霜", 100}, {"化妆包", 90}}, 40},
+        {{"化妆包", "试用装面霜", "化妆包"}, 200, {{"化妆包", 90}, {"试用装面霜", 120}}, 90},
+        {{"试用装面霜", "化妆包", "化妆包", "试用装面霜"}, 200, {{"试用装面霜", 40}, {"化妆包", 90}}, 40},
         {{"化妆包", "试用装面霜"}, 200, {{"化妆包", 170}, {"试用装面霜", 120}}, 120},
         // Another counter gave the card 100 points between the picks and the save.
-        {{"化妆包", "试用装面霜", "化妆包"}, 300, {{"化妆包", 240}, {"试用装面霜", 220}}, 190},
+        {{"化妆包", "试用装面霜", "化妆包"}, 300, {{"化妆包", 190}, {"试用装面霜", 220}}, 190},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.picks.join(",").toStdString() + " " + std::to_string(c.pointsAtSave));
