@@ -11,7 +11,7 @@
 #include "platform/workbook_writer.h"
 #include "statistics/consumption_stats_ops.h"
 #include "statistics/goods_stats_ops.h"
-#include "statistics/query_page.h"
+#include "core/query_page.h"
 #include "statistics/shift_ops.h"
 
 #include <QApplication>

@@ -1,7 +1,7 @@
 #include "data_generator.h"
 
-#include "cards/card_issue_ops.h"
-#include "cards/card_list_ops.h"
+#include "cards/issue/card_issue_ops.h"
+#include "members/card_list_ops.h"
 #include "core/rows_model.h"
 #include "core/serials.h"
 #include "core/session.h"

@@ -7,7 +7,7 @@
 #include "basicdata/goods_dialog.h"
 #include "basicdata/reminder_dialogs.h"
 #include "basicdata/reminder_goods_dialog.h"
-#include "basicdata/reminder_ops.h"
+#include "basicdata/reminder_interval_ops.h"
 #include "basicdata/stock_dialog.h"
 #include "core/money.h"
 #include "platform/prompt.h"

@@ -1,6 +1,6 @@
 #include "basicdata/reminder_dialogs.h"
 
-#include "basicdata/reminder_ops.h"
+#include "basicdata/reminder_interval_ops.h"
 
 #include <QLineEdit>
 

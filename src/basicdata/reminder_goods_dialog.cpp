@@ -2,7 +2,7 @@
 
 #include "basicdata/goods_ops.h"
 #include "basicdata/reminder_dialogs.h"
-#include "basicdata/reminder_ops.h"
+#include "basicdata/reminder_interval_ops.h"
 #include "platform/prompt.h"
 
 #include <QComboBox>

@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "cards/charge_window.h"
+#include "payment/charge_window.h"
 #include "consumption/settlement_ops.h"
 
 // TFormjffsxh "收费窗体": the checkout of the consumption entered in the item window. It opens on

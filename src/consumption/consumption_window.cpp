@@ -13,11 +13,11 @@
 
 #include <memory>
 
-#include "cards/card_issue_window.h"
-#include "cards/card_list_ops.h"
-#include "cards/event_dialog.h"
-#include "cards/member_password_dialog.h"
-#include "cards/member_picker.h"
+#include "cards/issue/card_issue_window.h"
+#include "members/card_list_ops.h"
+#include "members/event_dialog.h"
+#include "members/member_password_dialog.h"
+#include "members/member_picker.h"
 #include "consumption/appointment_picker.h"
 #include "consumption/counter_ops.h"
 #include "consumption/item_window.h"

@@ -2,7 +2,7 @@
 
 #include <QCoreApplication>
 
-#include "cards/card_list_ops.h"
+#include "members/card_list_ops.h"
 #include "core/money.h"
 #include "core/operation.h"
 #include "core/serials.h"

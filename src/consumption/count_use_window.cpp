@@ -13,8 +13,8 @@
 #include <memory>
 
 #include "basicdata/employee_ops.h"
-#include "cards/card_list_ops.h"
-#include "cards/member_password_dialog.h"
+#include "members/card_list_ops.h"
+#include "members/member_password_dialog.h"
 #include "consumption/consumption_window.h"
 #include "consumption/counter_ops.h"
 #include "core/grid.h"

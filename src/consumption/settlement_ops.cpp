@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "cards/card_list_ops.h"
+#include "members/card_list_ops.h"
 #include "consumption/item_ops.h"
 #include "core/money.h"
 #include "core/operation.h"

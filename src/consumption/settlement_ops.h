@@ -3,7 +3,7 @@
 #include <QString>
 #include <optional>
 
-#include "cards/payment.h"
+#include "payment/payment.h"
 #include "core/services.h"
 #include "platform/outcome.h"
 

@@ -257,18 +257,12 @@ void createBase(Database& db) {
 void memberLookupIndexes(Database& db) {
     db.exec("CREATE INDEX IF NOT EXISTS ix_yyb_khkh_sfjs ON x_yyb (khkh, sfjs)");
     db.exec("CREATE INDEX IF NOT EXISTS ix_jfdhb_fykh ON fy_jfdhb (fykh)");
-    const bool sqlite = db.dialect().kind() == Dialect::Sqlite;
+    const QString folded = db.dialect().caseFolding();
     const char* const columns[] = {"fykh", "pyzjh", "lxdh", "cphm", "fyxm"};
-    for (const char* column : columns) {
-        db.exec(QString("CREATE INDEX IF NOT EXISTS ix_khkhb_%1_ci ON fy_khkhb (%1 %2)")
-                    .arg(column, sqlite ? "COLLATE NOCASE" : "text_pattern_ops"));
-    }
-    db.exec("CREATE INDEX IF NOT EXISTS ix_spmcszb_spmc_ci ON fy_spmcszb (spmc " +
-            QString(sqlite ? "COLLATE NOCASE" : "text_pattern_ops") + ")");
-    db.exec("CREATE INDEX IF NOT EXISTS ix_spmcszb_pyzjh_ci ON fy_spmcszb (pyzjh " +
-            QString(sqlite ? "COLLATE NOCASE" : "text_pattern_ops") + ")");
-    db.exec("CREATE INDEX IF NOT EXISTS ix_spmcszb_spbh_ci ON fy_spmcszb (spbh " +
-            QString(sqlite ? "COLLATE NOCASE" : "text_pattern_ops") + ")");
+    for (const char* column : columns)
+        db.exec(QString("CREATE INDEX IF NOT EXISTS ix_khkhb_%1_ci ON fy_khkhb (%1 %2)").arg(column, folded));
+    for (const char* column : {"spmc", "pyzjh", "spbh"})
+        db.exec(QString("CREATE INDEX IF NOT EXISTS ix_spmcszb_%1_ci ON fy_spmcszb (%1 %2)").arg(column, folded));
 }
 
 // People's initials read a leading polyphonic surname as a surname (曾丽 "zl", not "cl"); the
@@ -309,10 +303,9 @@ void statisticsIndexes(Database& db) {
     };
     for (const auto& ix : plain)
         db.exec(QString("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)").arg(ix[0], ix[1], ix[2]));
-    const bool sqlite = db.dialect().kind() == Dialect::Sqlite;
     for (const char* column : {"spmc", "pyzjh", "spbh"})
         db.exec(QString("CREATE INDEX IF NOT EXISTS ix_xhmxb_%1_ci ON fy_xhmxb (%1 %2)")
-                    .arg(column, sqlite ? "COLLATE NOCASE" : "text_pattern_ops"));
+                    .arg(column, db.dialect().caseFolding()));
 }
 
 // One event of a name per member: the event dialog saves by name, so a second row of the same
@@ -355,7 +348,7 @@ void statisticsCoveringIndexes(Database& db) {
     db.exec("CREATE INDEX IF NOT EXISTS ix_sffsb_sj_takings ON fy_sffsb "
             "(sj, czy, drq, sffs, bz, sfje, xsje, czkxhje, xykxhje, djjxhje)");
     db.exec("DROP INDEX IF EXISTS ix_sffsb_sj");
-    const QString folded = db.dialect().kind() == Dialect::Sqlite ? "COLLATE NOCASE" : "text_pattern_ops";
+    const QString folded = db.dialect().caseFolding();
     db.exec("CREATE INDEX IF NOT EXISTS ix_czb_fykh_ci ON fy_czb (fykh " + folded + ")");
     db.exec("CREATE INDEX IF NOT EXISTS ix_sffsb_fykh_ci ON fy_sffsb (fykh " + folded + ")");
 }

@@ -16,6 +16,10 @@ QString Dialect::textType(int width) const {
     if (kind_ == Postgres && width > 0) return QString("VARCHAR(%1)").arg(width);
     return "TEXT";
 }
+QString Dialect::caseFolding() const {
+    return kind_ == Sqlite ? QStringLiteral("COLLATE NOCASE") : QStringLiteral("text_pattern_ops");
+}
+
 QString Dialect::createTemporaryTable() const { return "CREATE TEMPORARY TABLE"; }
 QString Dialect::beginWrite() const { return kind_ == Sqlite ? "BEGIN IMMEDIATE" : "BEGIN"; }
 QString Dialect::forUpdate() const { return kind_ == Sqlite ? QString() : QStringLiteral(" for update"); }

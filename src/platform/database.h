@@ -46,6 +46,8 @@ public:
     QString integerType() const;
     QString textType(int width) const;
     QString createTemporaryTable() const;
+    // What follows a column in an index that serves case-insensitive prefix look-ups.
+    QString caseFolding() const;
     // Statement that starts a write transaction. On SQLite it holds the write lock from the start, so
     // a write transaction sees nothing change under it; on PostgreSQL counters write side by side
     // and the rows an operation checks are locked as it reads them (forUpdate, serialLock).

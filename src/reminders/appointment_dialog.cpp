@@ -10,8 +10,8 @@
 #include <QVBoxLayout>
 
 #include "basicdata/employee_ops.h"
-#include "cards/card_list_ops.h"
-#include "cards/member_picker.h"
+#include "members/card_list_ops.h"
+#include "members/member_picker.h"
 #include "core/date_picker.h"
 #include "core/schema.h"
 #include "platform/clock.h"

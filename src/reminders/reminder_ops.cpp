@@ -5,7 +5,7 @@
 #include "core/money.h"
 #include "core/operation.h"
 #include "core/session.h"
-#include "reminders/birthday_rule.h"
+#include "core/birthday_rule.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "platform/clock.h"
 #include "platform/prompt.h"
 #include "platform/report.h"
-#include "statistics/query_page.h"
+#include "core/query_page.h"
 #include "statistics/takings_chart.h"
 
 #include <QComboBox>

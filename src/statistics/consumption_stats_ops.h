@@ -1,6 +1,6 @@
 #pragma once
 
-#include "statistics/query_base.h"
+#include "core/query_base.h"
 
 // The statements of "消费统计": checkouts, consumption lines, the members' ranking and the
 // employees' service totals, over the permanent consumption tables.

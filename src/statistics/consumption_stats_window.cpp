@@ -1,6 +1,6 @@
 #include "statistics/consumption_stats_window.h"
 
-#include "cards/sms_dialog.h"
+#include "sms/sms_dialog.h"
 #include "core/date_picker.h"
 #include "core/grid.h"
 #include "core/rows_model.h"
@@ -8,9 +8,9 @@
 #include "platform/clock.h"
 #include "platform/prompt.h"
 #include "statistics/consumption_stats_ops.h"
-#include "statistics/filter_box.h"
-#include "statistics/filter_names.h"
-#include "statistics/query_page.h"
+#include "core/filter_box.h"
+#include "core/filter_names.h"
+#include "core/query_page.h"
 #include "statistics/takings_chart.h"
 
 #include <QButtonGroup>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "statistics/query_base.h"
+#include "core/query_base.h"
 
 // The consumption-to-cash conversions recorded at checkout (fy_zdzjeb), by card number prefix and
 // conversion date, with the total credited.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "statistics/query_base.h"
+#include "core/query_base.h"
 
 // The saved points exchanges (fy_jfdhb) by card number prefix and exchange date.
 struct ExchangeFilter {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "statistics/query_page.h"
+#include "core/query_page.h"
 
 // TFormdhtj "兑换查询统计": the points exchanges of a period with the quantity and points spent,
 // the report "商品兑换统计报表" and the export.

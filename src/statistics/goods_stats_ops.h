@@ -1,6 +1,6 @@
 #pragma once
 
-#include "statistics/query_base.h"
+#include "core/query_base.h"
 
 // The consumption lines (fy_xhmxb) of a period by goods and category.
 struct GoodsFilter {

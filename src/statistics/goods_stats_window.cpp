@@ -1,10 +1,10 @@
 #include "statistics/goods_stats_window.h"
 
 #include "core/date_picker.h"
-#include "statistics/filter_box.h"
-#include "statistics/filter_names.h"
+#include "core/filter_box.h"
+#include "core/filter_names.h"
 #include "statistics/goods_stats_ops.h"
-#include "statistics/query_page.h"
+#include "core/query_page.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "statistics/query_base.h"
+#include "core/query_base.h"
 
 // The member cards by card number prefix, name prefix, join date, offer scheme and hobby.
 struct MemberStatsFilter {

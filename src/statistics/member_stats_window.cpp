@@ -1,8 +1,8 @@
 #include "statistics/member_stats_window.h"
 
 #include "core/date_picker.h"
-#include "statistics/filter_box.h"
-#include "statistics/filter_names.h"
+#include "core/filter_box.h"
+#include "core/filter_names.h"
 #include "statistics/member_stats_ops.h"
 
 #include <QComboBox>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "statistics/query_page.h"
+#include "core/query_page.h"
 
 class QComboBox;
 class QLineEdit;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "statistics/query_page.h"
+#include "core/query_page.h"
 
 // TFormczmx "充值明细查询": how the deposits of a period were paid, with their total.
 class TFormczmx : public MemberListWindow {

@@ -28,18 +28,3 @@ Outcome<QueryStatements> depositPaymentsQuery(const DepositFilter& filter) {
     out.totals = TotalsStatement{"fy_sffsb", c, {{"sfje", "sum(sfje)"}}};
     return out;
 }
-
-Outcome<QueryStatements> depositsByKindQuery(const DepositFilter& filter) {
-    const Conditions c = depositConditions(filter, "jfrq");
-    if (!c.ok()) return c.refusal();
-    QueryStatements out;
-    out.list = {"*", "fy_czb", c, {}, {"ckbz", "iid"}};
-    out.totals =
-        TotalsStatement{"fy_czb",
-                        c,
-                        {{"ckje", "sum(ckje)"},
-                         {"kxhje", "sum(kxhje)"},
-                         {"bkje", "sum(case when ckbz = '办卡充值' then ckje else 0 end)"},
-                         {"zjje", "sum(case when ckbz in ('储值卡充值', '计次充值') then ckje else 0 end)"}}};
-    return out;
-}

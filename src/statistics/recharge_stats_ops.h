@@ -1,6 +1,6 @@
 #pragma once
 
-#include "statistics/query_base.h"
+#include "core/query_base.h"
 
 // The money paid onto cards: deposit records (fy_czb) and their payments (fy_sffsb, kind "充值").
 struct DepositFilter {
@@ -17,8 +17,3 @@ Outcome<QueryStatements> depositStatsQuery(const DepositFilter& filter);
 // "充值明细查询": how each deposit was paid, by card number and entry order, with the sum "sfje".
 // Consumption payments are never listed.
 Outcome<QueryStatements> depositPaymentsQuery(const DepositFilter& filter);
-
-// "充值查询": the deposits of a card number prefix and period grouped by kind, with the sums paid
-// "ckje" and credited "kxhje", paid at card issue "bkje" and paid directly "zjje" (recharges and
-// count renewals), all from one aggregate.
-Outcome<QueryStatements> depositsByKindQuery(const DepositFilter& filter);

@@ -4,7 +4,7 @@
 #include <QList>
 
 #include "platform/report.h"
-#include "statistics/query_base.h"
+#include "core/query_base.h"
 
 // The shift takings of "综合统计" and "交班统计": every payment of a period by payment mode and
 // kind, the whole business, the cash received and the card refunds.

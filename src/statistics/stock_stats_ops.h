@@ -1,6 +1,6 @@
 #pragma once
 
-#include "statistics/query_base.h"
+#include "core/query_base.h"
 
 // The goods catalogue's stock and the stock movements, by goods and category.
 struct StockFilter {

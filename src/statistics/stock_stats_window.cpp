@@ -1,9 +1,9 @@
 #include "statistics/stock_stats_window.h"
 
 #include "core/date_picker.h"
-#include "statistics/filter_box.h"
-#include "statistics/filter_names.h"
-#include "statistics/query_page.h"
+#include "core/filter_box.h"
+#include "core/filter_names.h"
+#include "core/query_page.h"
 #include "statistics/stock_stats_ops.h"
 
 #include <QComboBox>

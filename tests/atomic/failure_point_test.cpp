@@ -2,7 +2,7 @@
 
 #include "atomic/database_faults.h"
 #include "atomic/store_backend.h"
-#include "cards/recharge_ops.h"
+#include "cards/deposits/recharge_ops.h"
 
 // The failure point itself: it fails exactly the statement it was set for, counts writing
 // statements apart, fires once, and stays out of the way when unused.

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <random>
 
-#include "cards/recharge_ops.h"
+#include "cards/deposits/recharge_ops.h"
 #include "consumption/counter_ops.h"
 #include "consumption/item_ops.h"
 #include "consumption/settlement_ops.h"

@@ -7,7 +7,7 @@
 #include "basicdata/levels_window.h"
 #include "basicdata/package_ops.h"
 #include "basicdata/package_picker.h"
-#include "basicdata/reminder_ops.h"
+#include "basicdata/reminder_interval_ops.h"
 
 #include "support/test_world.h"
 

@@ -3,7 +3,7 @@
 #include "basicdata/goods_window.h"
 #include "basicdata/reminder_dialogs.h"
 #include "basicdata/reminder_goods_dialog.h"
-#include "basicdata/reminder_ops.h"
+#include "basicdata/reminder_interval_ops.h"
 
 #include "support/test_world.h"
 

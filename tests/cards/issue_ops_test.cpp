@@ -1,5 +1,5 @@
-#include "cards/card_issue_ops.h"
-#include "cards/count_item_ops.h"
+#include "cards/issue/card_issue_ops.h"
+#include "cards/issue/count_item_ops.h"
 #include "core/money.h"
 #include "issue_support.h"
 #include "platform/password_hash.h"

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "cards/card_issue_ops.h"
-#include "cards/count_item_ops.h"
+#include "cards/issue/card_issue_ops.h"
+#include "cards/issue/count_item_ops.h"
 #include "support/test_world.h"
 
 // A new member on the demo levels and schemes: 金卡, 充值送两成, deposit 1000 spendable 1200.

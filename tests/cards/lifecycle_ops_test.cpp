@@ -1,6 +1,6 @@
-#include "cards/card_loss_ops.h"
-#include "cards/card_replacement_ops.h"
-#include "cards/card_return_ops.h"
+#include "cards/lifecycle/card_loss_ops.h"
+#include "cards/lifecycle/card_replacement_ops.h"
+#include "cards/lifecycle/card_return_ops.h"
 
 #include "lifecycle_fixture.h"
 

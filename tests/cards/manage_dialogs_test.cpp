@@ -1,6 +1,6 @@
-#include "cards/card_list_ops.h"
-#include "cards/member_password_dialog.h"
-#include "cards/member_picker.h"
+#include "members/card_list_ops.h"
+#include "members/member_password_dialog.h"
+#include "members/member_picker.h"
 
 #include "core/rows_model.h"
 #include "manage_fixture.h"

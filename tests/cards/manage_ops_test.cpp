@@ -1,4 +1,4 @@
-#include "cards/card_list_ops.h"
+#include "members/card_list_ops.h"
 
 #include "manage_fixture.h"
 #include "support/test_world.h"

@@ -1,4 +1,4 @@
-#include "cards/sms_ops.h"
+#include "sms/sms_ops.h"
 
 #include "core/session.h"
 #include "core/settings.h"

@@ -4,7 +4,7 @@
 
 #include <QStringList>
 
-#include "cards/payment.h"
+#include "payment/payment.h"
 #include "support/test_world.h"
 
 // The demo world (0000 walk-in, 8001 张三 on "充值送两成" with 1200 spendable, 8002 李四 on

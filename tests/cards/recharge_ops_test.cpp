@@ -1,4 +1,4 @@
-#include "cards/recharge_ops.h"
+#include "cards/deposits/recharge_ops.h"
 
 #include "recharge_fixture.h"
 

@@ -1,9 +1,9 @@
-#include "cards/count_item_ops.h"
-#include "cards/renewal_ops.h"
+#include "cards/issue/count_item_ops.h"
+#include "cards/deposits/renewal_ops.h"
 
 #include "recharge_fixture.h"
 
-#include "cards/deposit_receipt.h"
+#include "cards/deposits/deposit_receipt.h"
 #include "platform/report.h"
 
 namespace {

@@ -1,6 +1,6 @@
-#include "cards/card_management_window.h"
-#include "cards/sms_dialog.h"
-#include "cards/sms_ops.h"
+#include "cards/manage/card_management_window.h"
+#include "sms/sms_dialog.h"
+#include "sms/sms_ops.h"
 #include "platform/gsm_modem.h"
 
 #include "fake_modem.h"

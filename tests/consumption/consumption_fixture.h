@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "cards/payment.h"
+#include "payment/payment.h"
 #include "consumption/counter_ops.h"
 #include "consumption/item_ops.h"
 #include "consumption/settlement_ops.h"

@@ -7,9 +7,9 @@
 #include <QTabWidget>
 #include <QTableView>
 
-#include "cards/card_issue_window.h"
-#include "cards/member_password_dialog.h"
-#include "cards/member_picker.h"
+#include "cards/issue/card_issue_window.h"
+#include "members/member_password_dialog.h"
+#include "members/member_picker.h"
 #include "consumption/appointment_picker.h"
 #include "consumption/checkout_window.h"
 #include "consumption/consumption_install.h"

@@ -4,7 +4,7 @@
 #include <functional>
 
 #include "cards/issue_support.h"
-#include "cards/recharge_ops.h"
+#include "cards/deposits/recharge_ops.h"
 #include "core/session.h"
 
 // The operations are the program's boundary: whatever a window (or another front end) hands

@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "../consumption/consumption_fixture.h"
-#include "cards/recharge_ops.h"
+#include "cards/deposits/recharge_ops.h"
 #include "consumption/checkout_window.h"
 #include "core/main_window.h"
 #include "core/store.h"

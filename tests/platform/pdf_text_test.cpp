@@ -1,4 +1,4 @@
-#include "cards/card_voucher.h"
+#include "cards/issue/card_voucher.h"
 #include "core/session.h"
 #include "platform/report.h"
 #include "platform/report_output.h"

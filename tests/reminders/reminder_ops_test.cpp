@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "cards/card_list_ops.h"
+#include "members/card_list_ops.h"
 #include "core/rows_model.h"
 #include "core/schema.h"
 #include "core/session.h"
-#include "reminders/birthday_rule.h"
-#include "reminders/member_event_ops.h"
+#include "core/birthday_rule.h"
+#include "members/member_event_ops.h"
 #include "reminders/reminder_ops.h"
 #include "reminders_fixture.h"
 

@@ -14,8 +14,8 @@
 #include <QTableView>
 #include <QTimeEdit>
 
-#include "cards/event_dialog.h"
-#include "cards/member_picker.h"
+#include "members/event_dialog.h"
+#include "members/member_picker.h"
 #include "consumption/consumption_window.h"
 #include "core/date_picker.h"
 #include "core/main_window.h"

@@ -1,12 +1,12 @@
 #include "statistics/consumption_stats_window.h"
-#include "statistics/query_page.h"
+#include "core/query_page.h"
 #include "statistics/takings_chart.h"
 
-#include "cards/sms_dialog.h"
+#include "sms/sms_dialog.h"
 #include "core/date_picker.h"
 #include "core/session.h"
 #include "core/settings.h"
-#include "stats_support.h"
+#include "support/stats_support.h"
 #include "support/test_world.h"
 
 #include <QComboBox>

@@ -1,10 +1,10 @@
 #include "statistics/member_stats_ops.h"
 #include "statistics/member_stats_window.h"
-#include "statistics/query_page.h"
+#include "core/query_page.h"
 
 #include "core/date_picker.h"
 #include "core/money.h"
-#include "stats_support.h"
+#include "support/stats_support.h"
 #include "support/test_world.h"
 
 #include <QComboBox>

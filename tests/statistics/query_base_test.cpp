@@ -1,5 +1,5 @@
-#include "statistics/query_base.h"
-#include "statistics/query_page.h"
+#include "core/query_base.h"
+#include "core/query_page.h"
 
 #include "core/money.h"
 #include "core/rows_model.h"

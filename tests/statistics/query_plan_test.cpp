@@ -7,66 +7,14 @@
 #include "statistics/shift_ops.h"
 #include "statistics/stock_stats_ops.h"
 
+#include "support/query_plan.h"
 #include "support/test_world.h"
 
-#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 #include <functional>
 
 namespace {
-
-// A statement as the program sends it, with its parameters.
-struct Sent {
-    QString sql;
-    Params params;
-};
-
-// Records the statements an operation runs. The connection reports statements only inside a
-// transaction, so the operation is run inside one that is then rolled back.
-struct Recorder : DatabaseObserver {
-    QList<Sent> sent;
-    void statementRun(const QString& sql, const Params& params) override { sent << Sent{sql, params}; }
-    void transactionEnded(bool) override {}
-    void statementFailed(const QString&, const QString&) override {}
-};
-
-QList<Sent> statementsRunBy(Database& db, const std::function<void()>& work) {
-    Recorder recorder;
-    db.setObserver(&recorder);
-    {
-        Transaction tx(db);
-        work();
-    }
-    db.setObserver(nullptr);
-    return recorder.sent;
-}
-
-// Every statement a list window runs for its statements: the grid's count, its first page and
-// the page after a page read, the whole list (report and export) and the totals.
-QList<Sent> statementsOf(const QueryStatements& q) {
-    const PagedQuery paged = q.list.paged();
-    Params after = paged.params;
-    after.insert(":page_after", 1);
-    QList<Sent> out{{paged.countStatement(), paged.params},
-                    {paged.pageStatement(0), paged.params},
-                    {paged.pageAfterStatement(), after},
-                    {q.list.sql(), q.list.where.params()}};
-    if (q.totals) out << Sent{q.totals->sql(), q.totals->where.params()};
-    return out;
-}
-
-// The tables that grow with every member, deposit and checkout.
-const QRegularExpression kFullScanOfBigTable("^SCAN (fy_xhmxb|fy_xhhzb|fy_sffsb|fy_czb|fy_khkhb)\\b");
-
-QStringList fullScansIn(Database& db, const Sent& s) {
-    QStringList scans;
-    for (const Row& r : db.rows("explain query plan " + s.sql, s.params)) {
-        const QString step = r.value("detail").toString();
-        if (kFullScanOfBigTable.match(step).hasMatch()) scans << step;
-    }
-    return scans;
-}
 
 ConsumptionFilter consumption(const QString& from, const QString& to, const QString& fykh = {},
                               const QString& goods = {}, const QString& ygxm = {}) {
@@ -106,7 +54,6 @@ TEST(StatisticsQueryPlans, APeriodOrACardNeverScansAGrowingTable) {
         {"deposits by card prefix", depositStatsQuery({"80", "", "", ""})},
         {"deposit payments of a period", depositPaymentsQuery({"", "", "2024-02-01", "2024-02-29"})},
         {"deposit payments by card prefix", depositPaymentsQuery({"80", "", "", ""})},
-        {"deposits by kind", depositsByKindQuery({"", "", "2024-02-01", "2024-02-29"})},
         {"goods summary of a period", goodsSummaryQuery({"", "2024-02-01", "2024-02-29", ""})},
         {"goods summary of a goods prefix", goodsSummaryQuery({"mb", "", "", ""})},
         {"goods lines of a period", goodsLinesQuery({"", "2024-02-01", "2024-02-29", ""})},

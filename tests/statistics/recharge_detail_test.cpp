@@ -1,11 +1,11 @@
-#include "statistics/query_page.h"
+#include "core/query_page.h"
 #include "statistics/recharge_detail_window.h"
 #include "statistics/recharge_stats_ops.h"
 
 #include "core/date_picker.h"
 #include "core/money.h"
-#include "deposits_fixture.h"
-#include "stats_support.h"
+#include "support/deposits_fixture.h"
+#include "support/stats_support.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <functional>
+
+#include "cards/issue/member_dialog.h"
+#include "platform/database.h"
+
+// TFormxzfyk "会员卡信息": the member's data, first deposit, pending count items and due
+// reminders; "保存" checks, takes the payment in the card issue charge window and issues the card.
+// The window stays open for the next card until "返回".
+class TFormxzfyk : public MemberDialog {
+    Q_OBJECT
+  public:
+    explicit TFormxzfyk(Services& services, QWidget* parent = nullptr);
+
+    // Reloads the level and scheme lists, clears every field and presets the join date.
+    void reset();
+
+    // Runs every modal dialog this window opens (charge window, event and count-item dialogs,
+    // report preview). Tests replace it so that no exec() blocks.
+    std::function<int(QDialog*)> runModal;
+
+    void save() override;
+
+  signals:
+    // After every save attempt: the issued card, or empty when none was issued.
+    void cardsChanged(const QString& lastCard);
+
+  protected:
+    void showEvent(QShowEvent* event) override;
+    bool voucherForNewCard() const override { return true; }
+
+  private:
+    void addEvent();
+    void changeEvent();
+    void deleteEvent();
+    void addCountItem();
+    void changeCountItem();
+    void deleteCountItem();
+    void reloadEvents();
+    void reloadCountItems(bool allRows);
+    void openEventDialog(const Row* existing);
+    bool requireCardNumber();
+
+};

@@ -1,0 +1,12 @@
+#pragma once
+
+#include "cards/lifecycle/card_loss_form.h"
+
+// TFormfygs "会员挂失": reports a member card lost.
+class TFormfygs : public CardLossForm {
+    Q_OBJECT
+  public:
+    TFormfygs(Services& services, const Row& card, QWidget* parent = nullptr);
+    // "挂失".
+    void confirm() override;
+};
