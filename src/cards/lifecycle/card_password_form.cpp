@@ -1,4 +1,4 @@
-#include "cards/lifecycle/card_loss_form.h"
+#include "cards/lifecycle/card_password_form.h"
 
 #include "core/key_filter.h"
 #include "core/schema.h"
@@ -14,125 +14,145 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-CardLossForm::CardLossForm(Services& services, const Row& card, const QString& objectName,
-                           const QString& caption, const QString& action, QWidget* parent)
-    : QDialog(parent), services_(services), check_(card.value("fykh").toString()) {
+CardPasswordForm::CardPasswordForm(Services& services, const Row& card, const QString& objectName,
+                                   const QString& caption, int minWidth, QWidget* parent)
+    : QDialog(parent), services_(services), check_(card.value("fykh").toString()),
+      cardNumber_(card.value("fykh").toString()), memberName_(card.value("fyxm").toString()) {
     setObjectName(objectName);
     setWindowTitle(caption);
     setModal(true);
-    setMinimumWidth(380);
+    setMinimumWidth(minWidth);
 
-    fykh_ = new QLineEdit(card.value("fykh").toString(), this);
-    fykh_->setObjectName("fykh");
-    fykh_->setMaxLength(schema::columnWidth("fy_khkhb", "fykh"));
-    password_ = new QLineEdit(this);
-    password_->setObjectName("password");
-    maskWithStars(password_);
-    fyxm_ = new QLineEdit(card.value("fyxm").toString(), this);
-    fyxm_->setObjectName("fyxm");
-    fyxm_->setReadOnly(true);
-    fyxm_->setFocusPolicy(Qt::NoFocus);
-
-    auto* form = new QFormLayout;
-    form->addRow(tr("会员卡号"), fykh_);
-    form->addRow(tr("会员密码"), password_);
-    form->addRow(tr("会员姓名"), fyxm_);
-
-    hint_ = new QLabel(this);
-    hint_->setObjectName("hint");
-    hint_->setWordWrap(true);
-    hint_->hide();
+    form_ = new QFormLayout;
     auto* note = new QLabel(tr("提示：先点击“返回”按钮再可对其它功能进行操作！"), this);
     note->setObjectName("note");
     note->setWordWrap(true);
     note->setStyleSheet("color: red");
+    buttonRow_ = new QHBoxLayout;
+    buttonRow_->addStretch();
 
-    auto* buttonRow = new QHBoxLayout;
-    buttonRow->addStretch();
-    for (const QString& text : {action, tr("返回"), tr("查询会员")}) {
-        auto* b = new QPushButton(text, this);
-        b->setObjectName(text);
-        buttons_ << b;
-        // Enter on the focused action button runs it; Enter in the fields only moves on.
-        b->setAutoDefault(buttons_.size() == 1);
-        buttonRow->addWidget(b);
-    }
-
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(form);
-    layout->addWidget(hint_);
-    layout->addWidget(note);
-    layout->addLayout(buttonRow);
-
-    connect(buttons_[0], &QPushButton::clicked, this, [this] { confirm(); });
-    connect(buttons_[1], &QPushButton::clicked, this, &QDialog::reject);
-    connect(buttons_[2], &QPushButton::clicked, this, &CardLossForm::queryMember);
-    fykh_->installEventFilter(this);
-    password_->installEventFilter(this);
+    layout_ = new QVBoxLayout(this);
+    layout_->addLayout(form_);
+    layout_->addWidget(note);
+    layout_->addLayout(buttonRow_);
 }
 
-QPushButton* CardLossForm::button(const QString& caption) const {
+QLineEdit* CardPasswordForm::addField(const QString& name, const QString& caption, Kind kind,
+                                      const QString& text) {
+    auto* edit = new QLineEdit(text, this);
+    edit->setObjectName(name);
+    if (kind == Kind::Password) maskWithStars(edit);
+    if (kind == Kind::ReadOnly || kind == Kind::Shown) edit->setReadOnly(true);
+    if (kind == Kind::Shown) edit->setFocusPolicy(Qt::NoFocus);
+    fields_.insert(name, edit);
+    form_->addRow(caption, edit);
+    return edit;
+}
+
+void CardPasswordForm::addCardFields(const QString& cardName, const QString& cardCaption,
+                                     const QString& passwordName, const QString& passwordCaption,
+                                     Kind nameKind) {
+    card_ = addField(cardName, cardCaption, Kind::Text, cardNumber_);
+    card_->setMaxLength(schema::columnWidth("fy_khkhb", "fykh"));
+    // The member types the password at the counter: it starts empty and shows as stars.
+    password_ = addField(passwordName, passwordCaption, Kind::Password);
+    name_ = addField("fyxm", tr("会员姓名"), nameKind, memberName_);
+}
+
+QPushButton* CardPasswordForm::addButton(const QString& caption, const QString& name, bool autoDefault,
+                                         const std::function<void()>& onClick) {
+    auto* b = new QPushButton(caption, this);
+    b->setObjectName(name);
+    b->setAutoDefault(autoDefault);
+    buttonRow_->addWidget(b);
+    buttons_ << b;
+    connect(b, &QPushButton::clicked, this, onClick);
+    return b;
+}
+
+void CardPasswordForm::setEnterOrder(const QList<QLineEdit*>& order, std::function<void()> last) {
+    enterOrder_ = order;
+    lastEnter_ = std::move(last);
+    for (QLineEdit* edit : order) edit->installEventFilter(this);
+}
+
+void CardPasswordForm::addQueryLayout(const QString& action) {
+    addCardFields("fykh", tr("会员卡号"), "password", tr("会员密码"), Kind::Shown);
+    // Enter on the focused action button runs it; Enter in the fields only moves on.
+    QPushButton* run = addButton(action, action, true, [this] { confirm(); });
+    addButton(tr("返回"), tr("返回"), false, [this] { reject(); });
+    addButton(tr("查询会员"), tr("查询会员"), false, [this] { queryMember(); });
+    setEnterOrder({card_, password_}, [run] { run->setFocus(); });
+    lookUpOn_ = {card_, password_};
+}
+
+QPushButton* CardPasswordForm::button(const QString& caption) const {
     for (QPushButton* b : buttons_)
         if (b->text() == caption) return b;
     return nullptr;
 }
 
-void CardLossForm::setQueryHint(const QString& hint) {
+void CardPasswordForm::setQueryHint(const QString& hint) {
+    if (!hint_) {
+        hint_ = new QLabel(this);
+        hint_->setObjectName("hint");
+        hint_->setWordWrap(true);
+        layout_->insertWidget(1, hint_);
+    }
     hint_->setText(hint);
     hint_->show();
 }
 
-void CardLossForm::showEvent(QShowEvent* event) {
+void CardPasswordForm::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    fykh_->setFocus();
+    card_->setFocus();
 }
 
-bool CardLossForm::eventFilter(QObject* watched, QEvent* event) {
+bool CardPasswordForm::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            if (watched == fykh_) password_->setFocus();
-            if (watched == password_) buttons_[0]->setFocus();
+            const int at = enterOrder_.indexOf(static_cast<QLineEdit*>(watched));
+            if (at >= 0 && at + 1 < enterOrder_.size()) enterOrder_[at + 1]->setFocus();
+            if (at >= 0 && at + 1 == enterOrder_.size() && lastEnter_) lastEnter_();
             return true;
         }
     } else if (event->type() == QEvent::FocusOut) {
         // Switching to another window is not leaving the field.
         const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason &&
-            !fykh_->text().isEmpty())
-            lookUpName();
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+            leaveField(static_cast<QLineEdit*>(watched));
     }
     return QDialog::eventFilter(watched, event);
 }
 
-void CardLossForm::lookUpName() {
-    const auto name = check_.memberName(services_.db, fykh_->text(), password_->text());
-    if (!name) {
-        services_.prompt.error(name.message(), name.refusal().caption);
-        return;
-    }
-    fyxm_->setText(name.value().value_or(QString()));
+void CardPasswordForm::leaveField(QLineEdit* field) {
+    if (lookUpOn_.contains(field) && !card_->text().isEmpty()) lookUpName();
 }
 
-void CardLossForm::queryMember() {
-    const auto name = check_.memberName(services_.db, fykh_->text(), password_->text());
+bool CardPasswordForm::fillName() {
+    const auto name = check_.memberName(services_.db, card_->text(), password_->text());
     if (!name) {
         services_.prompt.error(name.message(), name.refusal().caption);
-        return;
+        return true;
     }
-    fyxm_->setText(name.value().value_or(QString()));
-    if (!name.value() && !(silentWhenEmpty_ && fykh_->text().isEmpty()))
+    name_->setText(name.value().value_or(QString()));
+    return name.value().has_value();
+}
+
+void CardPasswordForm::lookUpName() {
+    fillName();
+}
+
+void CardPasswordForm::queryMember() {
+    if (!fillName() && !(silentWhenEmpty_ && card_->text().isEmpty()))
         services_.prompt.info(tr("没有查询到您需要的会员信息！"));
 }
 
-void CardLossForm::finish(const Outcome<>& outcome, const QString& success) {
+void CardPasswordForm::finish(const Outcome<>& outcome, const QString& success) {
     if (!outcome) {
         services_.prompt.warn(outcome.message(), outcome.refusal().caption);
-        if (outcome.field() == QLatin1String("password")) {
-            password_->setFocus();
-        } else {
-            fykh_->setFocus();
-        }
+        (outcome.field() == QLatin1String("password") ? password_ : card_)->setFocus();
         return;
     }
     services_.prompt.info(success);
