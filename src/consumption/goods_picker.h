@@ -1,38 +1,31 @@
 #pragma once
 
-#include <QDialog>
-
 #include "consumption/item_ops.h"
+#include "core/picker_dialog.h"
 
 class QLineEdit;
-class QTableView;
 class RowsModel;
 
 // TFormdcxhspr "商品信息": the catalogue entries a search found. "确定", a double click or Enter
 // in the grid add the selected entry with "消费数量：" (empty counts 1) to the item list and close;
 // "返回" closes without adding.
-class TFormdcxhspr : public QDialog {
+class TFormdcxhspr : public PickerDialog {
     Q_OBJECT
   public:
     TFormdcxhspr(Services& services, ItemMember member, QList<Row> goods, QWidget* parent = nullptr);
 
-    QTableView* grid() const { return grid_; }
     RowsModel* model() const { return model_; }
     QLineEdit* quantity() const { return quantity_; }
-    void setCurrentRow(int row);
-
-    void confirm();
 
   protected:
     // The reversal's picker adds reversal lines.
     TFormdcxhspr(Services& services, ItemMember member, QList<Row> goods, LineKind kind, QWidget* parent);
-    void showEvent(QShowEvent* event) override;
+    bool chooseRow(const Row& row) override;
 
   private:
     Services& services_;
     ItemMember member_;
     LineKind kind_;
-    QTableView* grid_;
     RowsModel* model_;
     QLineEdit* quantity_;
 };

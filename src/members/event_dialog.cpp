@@ -1,6 +1,7 @@
 #include "members/event_dialog.h"
 
 #include <QComboBox>
+#include <memory>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -104,9 +105,9 @@ TFormxzsjxh::TFormxzsjxh(Services& services, std::function<QString()> cardNumber
 }
 
 MemberEventsPage::MemberEventsPage(Services& services, std::function<QString()> cardNumber,
-                                   std::function<QString()> memberName, QWidget* parent)
+                                   std::function<QString()> memberName, QWidget* parent, Host host)
     : QWidget(parent), services_(services), cardNumber_(std::move(cardNumber)),
-      memberName_(std::move(memberName)) {
+      memberName_(std::move(memberName)), host_(host) {
     setObjectName("memberEvents");
     runModal = [](QDialog* dialog) { return dialog->exec(); };
     auto* buttons = new QHBoxLayout;
@@ -122,16 +123,18 @@ MemberEventsPage::MemberEventsPage(Services& services, std::function<QString()> 
         b->setObjectName(QString::fromLatin1(a.name));
         b->setAutoDefault(false);
         buttons->addWidget(b);
+        buttons_ << b;
         connect(b, &QPushButton::clicked, this, a.handler);
     }
     buttons->addStretch();
     grid_ = new QTableView(this);
-    model_ =
-        new RowsModel({{"sjmc", tr("名称")}, {"dqrq", tr("到期时间")}, {"bzsm", tr("备注说明")}}, true, this);
+    model_ = new RowsModel({{"sjmc", tr("名称")}, {"dqrq", tr("到期时间")}, {"bzsm", tr("备注说明")}},
+                           host_ == Host::Counter, this);
     configureGrid(grid_, model_);
     auto* layout = new QVBoxLayout(this);
-    layout->addLayout(buttons);
+    if (host_ == Host::Counter) layout->addLayout(buttons);
     layout->addWidget(grid_, 1);
+    if (host_ == Host::CardIssue) layout->addLayout(buttons);
 }
 
 void MemberEventsPage::reload() {
@@ -151,23 +154,29 @@ void MemberEventsPage::reload() {
 bool MemberEventsPage::requireCard() {
     if (!cardNumber_().isEmpty()) return true;
     services_.prompt.info(tr("会员卡号不能为空！"));
+    if (onMissingCard) onMissingCard();
     return false;
 }
 
 int MemberEventsPage::currentRow() const {
+    if (model_->rowCount() == 0) return -1;
     const QModelIndex index = grid_->currentIndex();
-    return index.isValid() && index.row() < model_->rowCount() ? index.row() : -1;
+    return index.isValid() && index.row() < model_->rowCount() ? index.row() : 0;
 }
 
 void MemberEventsPage::openDialog(const Row* existing) {
-    TFormxzsjxh dialog(services_, cardNumber_, memberName_, this);
-    if (existing)
-        dialog.prepareChange(existing->value("sjmc").toString(),
-                             RowsModel::displayText(existing->value("dqrq")),
-                             existing->value("bzsm").toString());
+    std::unique_ptr<TFormxzsj> dialog;
+    if (host_ == Host::CardIssue)
+        dialog = std::make_unique<TFormxzsj>(services_, cardNumber_, memberName_, this);
     else
-        dialog.prepareAdd();
-    runModal(&dialog);
+        dialog = std::make_unique<TFormxzsjxh>(services_, cardNumber_, memberName_, this);
+    if (existing)
+        dialog->prepareChange(existing->value("sjmc").toString(),
+                              RowsModel::displayText(existing->value("dqrq")),
+                              existing->value("bzsm").toString());
+    else
+        dialog->prepareAdd();
+    runModal(dialog.get());
     reload();
 }
 

@@ -59,13 +59,18 @@ class TFormxzsjxh : public TFormxzsj {
                 QWidget* parent = nullptr);
 };
 
-// The member's events on the counter: the list with "添加", "修改" and "删除", the first two
-// through TFormxzsjxh. The card and name are read from the window the page sits in.
+// The member's events with "添加", "修改" and "删除", the first two through the event dialog. The
+// card and name are read from the window the page sits in. "修改" and "删除" act on the current
+// row, the first one when none was picked.
 class MemberEventsPage : public QWidget {
     Q_OBJECT
   public:
+    // The counter lists the events with row numbers under the buttons and edits them in
+    // TFormxzsjxh; the card issue window lists them above the buttons and edits them in TFormxzsj.
+    enum class Host { Counter, CardIssue };
+
     MemberEventsPage(Services& services, std::function<QString()> cardNumber,
-                     std::function<QString()> memberName, QWidget* parent = nullptr);
+                     std::function<QString()> memberName, QWidget* parent = nullptr, Host host = Host::Counter);
 
     // Lists the events of the card shown (none when no card is shown).
     void reload();
@@ -75,9 +80,14 @@ class MemberEventsPage : public QWidget {
 
     QTableView* grid() const { return grid_; }
     RowsModel* model() const { return model_; }
+    QPushButton* addButton() const { return buttons_[0]; }
+    QPushButton* changeButton() const { return buttons_[1]; }
+    QPushButton* deleteButton() const { return buttons_[2]; }
 
     // How the dialog is shown; the window's own rule, so tests script it.
     std::function<int(QDialog*)> runModal;
+    // After "会员卡号不能为空！": the window may take the focus to its card field.
+    std::function<void()> onMissingCard;
 
   private:
     bool requireCard();
@@ -87,6 +97,8 @@ class MemberEventsPage : public QWidget {
     Services& services_;
     std::function<QString()> cardNumber_;
     std::function<QString()> memberName_;
+    Host host_;
     QTableView* grid_;
     RowsModel* model_;
+    QList<QPushButton*> buttons_;
 };

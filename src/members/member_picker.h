@@ -1,35 +1,30 @@
 #pragma once
 
-#include <QDialog>
 #include <functional>
 #include <optional>
 
+#include "core/picker_dialog.h"
 #include "core/services.h"
 #include "platform/database.h"
 
-class QTableView;
 class QueryModel;
 struct PagedQuery;
 
 // TFormdcxhfy "会员卡信息": the member picker over the cards a look-up found. "确定", a double
 // click or Enter in the grid choose the current row; "返回" chooses nothing.
-class TFormdcxhfy : public QDialog {
+class TFormdcxhfy : public PickerDialog {
     Q_OBJECT
   public:
     // The picker reads the found cards page by page, so a look-up matching most members opens
     // at once.
     TFormdcxhfy(Services& services, const PagedQuery& cards, QWidget* parent = nullptr);
 
-    QTableView* grid() const { return grid_; }
     QueryModel* model() const { return model_; }
-    void setCurrentRow(int row);
-    int currentRow() const;
 
     // The chosen card's row, once the picker returned yes.
     std::optional<Row> chosen() const { return chosen_; }
     QString chosenFykh() const { return chosen_ ? chosen_->value("fykh").toString() : QString(); }
 
-    void confirm();
     void cancel();
 
     // Shows the picker over the cards and returns the chosen row, or nothing on "返回".
@@ -46,10 +41,10 @@ class TFormdcxhfy : public QDialog {
                        const std::function<int(QDialog*)>& runModal = {});
 
   protected:
-    void showEvent(QShowEvent* event) override;
+    bool chooseRow(const Row& row) override;
+    void back() override { cancel(); }
 
   private:
-    QTableView* grid_;
     QueryModel* model_;
     std::optional<Row> chosen_;
 };

@@ -29,15 +29,13 @@ int currentRow(QTableView* grid, RowsModel* model) {
 TFormxzfyk::TFormxzfyk(Services& services, QWidget* parent)
     : MemberDialog(services, "TFormxzfyk", tr("会员卡信息"), parent) {
     runModal = [](QDialog* dialog) { return dialog->exec(); };
-    connect(form_->addEventButton(), &QPushButton::clicked, this, &TFormxzfyk::addEvent);
-    connect(form_->changeEventButton(), &QPushButton::clicked, this, &TFormxzfyk::changeEvent);
-    connect(form_->deleteEventButton(), &QPushButton::clicked, this, &TFormxzfyk::deleteEvent);
+    form_->events()->runModal = [this](QDialog* dialog) { return runModal(dialog); };
     connect(form_->addCountButton(), &QPushButton::clicked, this, &TFormxzfyk::addCountItem);
     connect(form_->changeCountButton(), &QPushButton::clicked, this, &TFormxzfyk::changeCountItem);
     connect(form_->deleteCountButton(), &QPushButton::clicked, this, &TFormxzfyk::deleteCountItem);
     connect(form_->tabs(), &QTabWidget::currentChanged, this, [this] {
         reloadCountItems(false);
-        reloadEvents();
+        form_->events()->reload();
     });
 }
 
@@ -51,7 +49,7 @@ void TFormxzfyk::showEvent(QShowEvent* event) {
     // Count items left from an earlier card would otherwise be charged to this one.
     clearPendingCountItems(services_.db);
     reloadCountItems(false);
-    reloadEvents();
+    form_->events()->reload();
     form_->cardNumber()->setFocus();
 }
 
@@ -60,14 +58,6 @@ bool TFormxzfyk::requireCardNumber() {
     services_.prompt.info(tr("会员卡号不能为空！"));
     form_->cardNumber()->setFocus();
     return false;
-}
-
-void TFormxzfyk::reloadEvents() {
-    try {
-        form_->eventModel()->setRows(memberEvents(services_.db, form_->cardNumber()->text().trimmed()));
-    } catch (const DbError& e) {
-        services_.prompt.error(e.message());
-    }
 }
 
 void TFormxzfyk::reloadCountItems(bool allRows) {
@@ -107,46 +97,9 @@ void TFormxzfyk::save() {
     }
     reset();
     reloadCountItems(false);
-    reloadEvents();
+    form_->events()->reload();
     emit cardsChanged(issued);
     form_->cardNumber()->setFocus();
-}
-
-void TFormxzfyk::openEventDialog(const Row* existing) {
-    TFormxzsj dialog(
-        services_, [this] { return form_->cardNumber()->text().trimmed(); },
-        [this] { return form_->name()->text().trimmed(); }, this);
-    if (existing)
-        dialog.prepareChange(existing->value("sjmc").toString(),
-                             RowsModel::displayText(existing->value("dqrq")),
-                             existing->value("bzsm").toString());
-    else
-        dialog.prepareAdd();
-    runModal(&dialog);
-    reloadEvents();
-}
-
-void TFormxzfyk::addEvent() {
-    if (!requireCardNumber()) return;
-    openEventDialog(nullptr);
-}
-
-void TFormxzfyk::changeEvent() {
-    const int row = currentRow(form_->eventGrid(), form_->eventModel());
-    if (row < 0 || !requireCardNumber()) return;
-    const Row event = form_->eventModel()->rowAt(row);
-    openEventDialog(&event);
-}
-
-void TFormxzfyk::deleteEvent() {
-    const int row = currentRow(form_->eventGrid(), form_->eventModel());
-    if (row < 0 || !requireCardNumber()) return;
-    const Row event = form_->eventModel()->rowAt(row);
-    if (!services_.prompt.ask(tr("您确定要删除名称为：") + event.value("sjmc").toString() + tr("的记录吗？")))
-        return;
-    const Outcome<> deleted = deleteMemberEvent(services_.db, event.value("iid").toLongLong());
-    if (!deleted) services_.prompt.error(deleted.message());
-    reloadEvents();
 }
 
 void TFormxzfyk::addCountItem() {

@@ -31,15 +31,10 @@ class TFormxzfyk : public MemberDialog {
     bool voucherForNewCard() const override { return true; }
 
   private:
-    void addEvent();
-    void changeEvent();
-    void deleteEvent();
     void addCountItem();
     void changeCountItem();
     void deleteCountItem();
-    void reloadEvents();
     void reloadCountItems(bool allRows);
-    void openEventDialog(const Row* existing);
     bool requireCardNumber();
 
 };

@@ -20,6 +20,7 @@
 #include "core/key_filter.h"
 #include "core/rows_model.h"
 #include "core/schema.h"
+#include "members/event_dialog.h"
 #include "platform/clock.h"
 #include "platform/prompt.h"
 
@@ -53,10 +54,13 @@ MemberForm::MemberForm(Services& services, QWidget* parent) : QWidget(parent), s
     layout->addWidget(buildMemberGroup());
     tabs_ = new QTabWidget(this);
     detailsTab_ = buildDetailsTab();
-    eventsTab_ = buildEventsTab();
+    events_ = new MemberEventsPage(
+        services_, [this] { return fykh_->text().trimmed(); }, [this] { return fyxm_->text().trimmed(); }, this,
+        MemberEventsPage::Host::CardIssue);
+    events_->onMissingCard = [this] { fykh_->setFocus(); };
     countTab_ = buildCountTab();
     tabs_->addTab(detailsTab_, tr("详细信息"));
-    tabs_->addTab(eventsTab_, tr("到期提醒"));
+    tabs_->addTab(events_, tr("到期提醒"));
     tabs_->addTab(countTab_, tr("该会员的计次项目"));
     layout->addWidget(tabs_);
     setupEnterOrder();
@@ -155,24 +159,12 @@ QWidget* MemberForm::buildDetailsTab() {
     return page;
 }
 
-QWidget* MemberForm::buildEventsTab() {
-    auto* page = new QWidget(this);
-    auto* layout = new QVBoxLayout(page);
-    eventModel_ = new RowsModel({{"sjmc", tr("名称")}, {"dqrq", tr("到期时间")}, {"bzsm", tr("备注说明")}},
-                                false, page);
-    eventGrid_ = new QTableView(page);
-    configureGrid(eventGrid_, eventModel_);
-    layout->addWidget(eventGrid_);
-    auto* buttons = new QHBoxLayout;
-    addEvent_ = new QPushButton(tr("添加"), page);
-    changeEvent_ = new QPushButton(tr("修改"), page);
-    deleteEvent_ = new QPushButton(tr("删除"), page);
-    for (auto* b : {addEvent_, changeEvent_, deleteEvent_})
-        buttons->addWidget(b);
-    buttons->addStretch();
-    layout->addLayout(buttons);
-    return page;
-}
+QWidget* MemberForm::eventsTab() const { return events_; }
+QTableView* MemberForm::eventGrid() const { return events_->grid(); }
+RowsModel* MemberForm::eventModel() const { return events_->model(); }
+QPushButton* MemberForm::addEventButton() const { return events_->addButton(); }
+QPushButton* MemberForm::changeEventButton() const { return events_->changeButton(); }
+QPushButton* MemberForm::deleteEventButton() const { return events_->deleteButton(); }
 
 QWidget* MemberForm::buildCountTab() {
     auto* page = new QWidget(this);
@@ -323,9 +315,9 @@ void MemberForm::setEditMode() {
     ckje_->setReadOnly(true);
     kxhje_->setReadOnly(true);
     drq_->setReadOnly(true);
-    tabs_->removeTab(tabs_->indexOf(eventsTab_));
+    tabs_->removeTab(tabs_->indexOf(events_));
     tabs_->removeTab(tabs_->indexOf(countTab_));
-    eventsTab_->hide();
+    events_->hide();
     countTab_->hide();
 }
 

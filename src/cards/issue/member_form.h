@@ -6,6 +6,7 @@
 #include "core/services.h"
 
 class DateField;
+class MemberEventsPage;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -53,14 +54,15 @@ class MemberForm : public QWidget {
     DateField* joinDate() const { return drq_; }
     QTabWidget* tabs() const { return tabs_; }
     QWidget* detailsTab() const { return detailsTab_; }
-    QWidget* eventsTab() const { return eventsTab_; }
+    QWidget* eventsTab() const;
     QWidget* countTab() const { return countTab_; }
 
-    QTableView* eventGrid() const { return eventGrid_; }
-    RowsModel* eventModel() const { return eventModel_; }
-    QPushButton* addEventButton() const { return addEvent_; }
-    QPushButton* changeEventButton() const { return changeEvent_; }
-    QPushButton* deleteEventButton() const { return deleteEvent_; }
+    MemberEventsPage* events() const { return events_; }
+    QTableView* eventGrid() const;
+    RowsModel* eventModel() const;
+    QPushButton* addEventButton() const;
+    QPushButton* changeEventButton() const;
+    QPushButton* deleteEventButton() const;
     QTableView* countGrid() const { return countGrid_; }
     RowsModel* countModel() const { return countModel_; }
     QPushButton* addCountButton() const { return addCount_; }
@@ -77,7 +79,6 @@ class MemberForm : public QWidget {
   private:
     QWidget* buildMemberGroup();
     QWidget* buildDetailsTab();
-    QWidget* buildEventsTab();
     QWidget* buildCountTab();
     void setupEnterOrder();
     void showLevelDiscount();
@@ -110,13 +111,8 @@ class MemberForm : public QWidget {
     DateField* drq_;
     QTabWidget* tabs_;
     QWidget* detailsTab_;
-    QWidget* eventsTab_;
+    MemberEventsPage* events_;
     QWidget* countTab_;
-    QTableView* eventGrid_;
-    RowsModel* eventModel_;
-    QPushButton* addEvent_;
-    QPushButton* changeEvent_;
-    QPushButton* deleteEvent_;
     QTableView* countGrid_;
     RowsModel* countModel_;
     QPushButton* addCount_;

@@ -5,7 +5,8 @@
 #include <QLineEdit>
 
 TFormjgs::TFormjgs(Services& services, const Row& card, QWidget* parent)
-    : CardLossForm(services, card, "TFormjgs", tr("会员解挂失"), tr("解挂失"), parent) {
+    : CardPasswordForm(services, card, "TFormjgs", tr("会员解挂失"), 380, parent) {
+    addQueryLayout(tr("解挂失"));
     setQueryHint(tr("请先输入会员卡号和会员密码再点击“查询会员”按钮"));
     silentWhenEmpty_ = true;
 }

@@ -5,7 +5,9 @@
 #include <QLineEdit>
 
 TFormfygs::TFormfygs(Services& services, const Row& card, QWidget* parent)
-    : CardLossForm(services, card, "TFormfygs", tr("会员挂失"), tr("挂失"), parent) {}
+    : CardPasswordForm(services, card, "TFormfygs", tr("会员挂失"), 380, parent) {
+    addQueryLayout(tr("挂失"));
+}
 
 void TFormfygs::confirm() {
     finish(reportCardLost(services_, check_, {cardNumber()->text(), password()->text()}),

@@ -1,23 +1,14 @@
 #pragma once
 
-#include <QDialog>
-
-#include "core/services.h"
-#include "platform/database.h"
-
-class QLineEdit;
-class QPushButton;
+#include "cards/lifecycle/card_password_form.h"
 
 // TFormtkgl "退卡管理": pays the member out the card's balance and removes the card, once the
 // member's password is typed and the operator confirms.
-class TFormtkgl : public QDialog {
+class TFormtkgl : public CardPasswordForm {
     Q_OBJECT
   public:
     TFormtkgl(Services& services, const Row& card, QWidget* parent = nullptr);
 
-    QLineEdit* cardNumber() const { return fykh_; }
-    QLineEdit* password() const { return password_; }
-    QLineEdit* name() const { return fyxm_; }
     QLineEdit* balance() const { return balance_; }
     QPushButton* confirmButton() const { return confirm_; }
     bool returned() const { return returned_; }
@@ -27,19 +18,14 @@ class TFormtkgl : public QDialog {
     // Leaving the password: the name and the balance, or nothing.
     void leavePassword();
     // "确定", or Enter in the name.
-    void confirm();
+    void confirm() override;
 
   protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-    void showEvent(QShowEvent* event) override;
+    void leaveField(QLineEdit* field) override;
 
   private:
     void lookUp(bool withBalance);
 
-    Services& services_;
-    QLineEdit* fykh_;
-    QLineEdit* password_;
-    QLineEdit* fyxm_;
     QLineEdit* balance_;
     QPushButton* confirm_;
     bool returned_ = false;
