@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 
 #include "members/card_list_ops.h"
+#include "consumption/consumption_summary.h"
 #include "core/money.h"
 #include "core/operation.h"
 #include "core/serials.h"
@@ -159,24 +160,22 @@ Outcome<CountUseResult> confirmCountUse(Services& services, const CountUseMember
         db.exec(QString("insert into fy_xhmxb(pzhm,%1) select :pzhm,%1 from fy_xhmxlsb order by iid")
                     .arg(QLatin1String(kLineColumns)),
                 {{":pzhm", result.pzhm}});
-        db.exec(
-            "insert into "
-            "fy_xhhzb(pzhm,fykh,fyxm,ysje,fkfs,ssje,xsje,ckje,xykje,djjfkje,sdjf,xhcs,drq,sj,bzsm,"
-            "czy,cphm,ppxh,yhfs,fydj) values(:pzhm,:fykh,:fyxm,0,:fkfs,0,0,0,0,0,0,:xhcs,:drq,:sj,:bzsm,:czy,"
-            ":cphm,:ppxh,:yhfs,:fydj)",
-            {{":pzhm", result.pzhm},
-             {":fykh", member.fykh},
-             {":fyxm", member.fyxm},
-             {":fkfs", QStringLiteral("次数")},
-             {":xhcs", result.uses},
-             {":drq", now.date()},
-             {":sj", now},
-             {":bzsm", remark},
-             {":czy", session.operatorCode},
-             {":cphm", member.cphm},
-             {":ppxh", member.ppxh},
-             {":yhfs", member.yhfs},
-             {":fydj", member.fydj}});
+        // Uses move no money: the amounts and the balance stay 0.
+        ConsumptionSummary summary;
+        summary.pzhm = result.pzhm;
+        summary.fykh = member.fykh;
+        summary.fyxm = member.fyxm;
+        summary.cphm = member.cphm;
+        summary.ppxh = member.ppxh;
+        summary.yhfs = member.yhfs;
+        summary.fydj = member.fydj;
+        summary.fkfs = QStringLiteral("次数");
+        summary.xhcs = result.uses;
+        summary.drq = now.date();
+        summary.sj = now;
+        summary.bzsm = remark;
+        summary.czy = session.operatorCode;
+        insertConsumptionSummary(db, summary);
         if (counted) {
             // The lines carry signed uses: a consumption takes them, a reversal gives them back.
             db.exec("update fy_csxhxmb_bak set kycs=kycs-(select sum(l.xhcs) from fy_xhmxlsb l where "
