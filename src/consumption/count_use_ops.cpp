@@ -49,7 +49,7 @@ Outcome<QList<Row>> pendingCountUses(Database& db) {
     return readList(db, "select iid,spmc,sl,xhcs,ygxm from fy_xhmxlsb order by iid ");
 }
 
-Outcome<Done> addCountUse(Services& services, const CountUseMember& member, const QString& service,
+Outcome<Done> addCountUse(Services& services, const CounterMember& member, const QString& service,
                           const QString& quantity, const QString& employee, CountDirection direction) {
     using R = Outcome<Done>;
     if (member.fykh.isEmpty()) return R::refuse(tr("会员卡号不能为空！"));
@@ -126,7 +126,7 @@ Outcome<Done> discardCountUses(Database& db) {
     });
 }
 
-Outcome<CountUseResult> confirmCountUse(Services& services, const CountUseMember& member,
+Outcome<CountUseResult> confirmCountUse(Services& services, const CounterMember& member,
                                         const QString& remark, const QString& appointment,
                                         CountDirection direction) {
     using R = Outcome<CountUseResult>;
@@ -237,7 +237,7 @@ Outcome<ReportDocument> countUseReceipt(Services& services, const QString& pzhm,
     }
 }
 
-Outcome<ReportDocument> pendingCountUseReceipt(Services& services, const CountUseMember& member,
+Outcome<ReportDocument> pendingCountUseReceipt(Services& services, const CounterMember& member,
                                                const QString& remainingShown) {
     using R = Outcome<ReportDocument>;
     Database& db = services.db;

@@ -75,7 +75,7 @@ Outcome<SettlementResult> settle(Services& services, const SettlementRequest& re
     using R = Outcome<SettlementResult>;
     const Payment& payment = request.payment;
     if (const auto problem = paymentProblem(payment)) return R::refuse(*problem);
-    const SettlementMember& m = request.member;
+    const CounterMember& m = request.member;
     if (m.fykh.isEmpty()) return R::refuse(tr("会员卡号不能为空！"));
     const bool reversal = direction == Direction::Reversal;
     // A reversal of nothing would still put goods back into stock under a summary of 0.
