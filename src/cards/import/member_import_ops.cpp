@@ -9,6 +9,7 @@
 #include "cards/issue/card_issue_ops.h"
 #include "members/card_list_ops.h"
 #include "core/date_text.h"
+#include "core/member_card.h"
 #include "core/money.h"
 #include "core/operation.h"
 #include "core/schema.h"
@@ -258,40 +259,33 @@ class SerialRun {
 };
 
 void insertCard(Database& db, const ImportedMember& m, const QDateTime& now) {
-    db.exec(
-        "insert into "
-        "fy_khkhb(fykh,fyxm,pyzjh,fymm,fydj,fyzk,yhfs,yhfssm,ckje,kxhje,fyjf,ljxhje,yxrq,sfky,Sfzzsj,"
-        "bzsm,cphm,csrq,dwzy,lxdh,email,ppxh,lxdz,qtxx,xslc,clys,drq,sj) values(:fykh,:fyxm,:pyzjh,:fymm,"
-        ":fydj,:fyzk,:yhfs,:yhfssm,:ckje,:kxhje,:fyjf,:ljxhje,:yxrq,:sfky,:Sfzzsj,:bzsm,:cphm,:csrq,:dwzy,"
-        ":lxdh,:email,:ppxh,:lxdz,:qtxx,:xslc,:clys,:drq,:sj)",
-        {{":fykh", m.fykh},
-         {":fyxm", m.fyxm},
-         {":pyzjh", m.pyzjh},
-         {":fymm", QString("")},
-         {":fydj", m.fydj},
-         {":fyzk", m.fyzk},
-         {":yhfs", m.yhfs},
-         {":yhfssm", m.yhfssm},
-         {":ckje", m.ckje},
-         {":kxhje", m.kxhje},
-         {":fyjf", m.fyjf},
-         {":ljxhje", m.ljxhje},
-         {":yxrq", m.yxrq},
-         {":sfky", QStringLiteral("是")},
-         {":Sfzzsj", QStringLiteral("是")},
-         {":bzsm", m.bzsm},
-         {":cphm", m.cphm},
-         {":csrq", m.csrq},
-         {":dwzy", m.dwzy},
-         {":lxdh", m.lxdh},
-         {":email", m.email},
-         {":ppxh", m.ppxh},
-         {":lxdz", m.lxdz},
-         {":qtxx", m.qtxx},
-         {":xslc", QStringLiteral("0")},
-         {":clys", QString("")},
-         {":drq", m.drq},
-         {":sj", now}});
+    MemberCard card;
+    card.fykh = m.fykh;
+    card.fyxm = m.fyxm;
+    card.pyzjh = m.pyzjh;
+    // Imported members start without a password.
+    card.fymm = QString("");
+    card.fydj = m.fydj;
+    card.fyzk = m.fyzk;
+    card.yhfs = m.yhfs;
+    card.yhfssm = m.yhfssm;
+    card.ckje = m.ckje;
+    card.kxhje = m.kxhje;
+    card.fyjf = m.fyjf;
+    card.ljxhje = m.ljxhje;
+    card.yxrq = m.yxrq;
+    card.bzsm = m.bzsm;
+    card.cphm = m.cphm;
+    card.csrq = m.csrq;
+    card.dwzy = m.dwzy;
+    card.lxdh = m.lxdh;
+    card.email = m.email;
+    card.ppxh = m.ppxh;
+    card.lxdz = m.lxdz;
+    card.qtxx = m.qtxx;
+    card.drq = m.drq;
+    card.sj = now;
+    insertMemberCard(db, card);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 
 #include "core/date_text.h"
+#include "core/member_card.h"
 #include "core/money.h"
 #include "core/operation.h"
 #include "core/schema.h"
@@ -189,39 +190,31 @@ Outcome<CardIssueResult> issueCard(Services& services, const MemberFields& typed
                                      payment.modeName(), f.cphm, f.ppxh, now, payment.due, c.spendable, 0.0,
                                      payment.due});
 
-            db.exec(
-                "insert into "
-                "fy_khkhb(fykh,fyxm,pyzjh,fymm,fydj,fyzk,yhfs,yhfssm,ckje,kxhje,fyjf,yxrq,sfky,Sfzzsj,"
-                "bzsm,cphm,csrq,dwzy,lxdh,email,ppxh,lxdz,qtxx,xslc,clys,drq,sj) values(:fykh,:fyxm,:pyzjh,:fymm,"
-                ":fydj,:fyzk,:yhfs,:yhfssm,:ckje,:kxhje,:fyjf,:yxrq,:sfky,:Sfzzsj,:bzsm,:cphm,:csrq,:dwzy,:lxdh,"
-                ":email,:ppxh,:lxdz,:qtxx,:xslc,:clys,:drq,:sj)",
-                {{":fykh", f.fykh},
-                 {":fyxm", f.fyxm},
-                 {":pyzjh", personNameInitials(f.fyxm)},
-                 {":fymm", fymm},
-                 {":fydj", f.fydj},
-                 {":fyzk", c.discount},
-                 {":yhfs", f.yhfs},
-                 {":yhfssm", c.schemeNote},
-                 {":ckje", c.deposit},
-                 {":kxhje", c.spendable},
-                 {":fyjf", c.points},
-                 {":yxrq", c.validUntil},
-                 {":sfky", QStringLiteral("是")},
-                 {":Sfzzsj", QStringLiteral("是")},
-                 {":bzsm", f.bzsm},
-                 {":cphm", f.cphm},
-                 {":csrq", f.csrq},
-                 {":dwzy", f.dwzy},
-                 {":lxdh", f.lxdh},
-                 {":email", f.email},
-                 {":ppxh", f.ppxh},
-                 {":lxdz", f.lxdz},
-                 {":qtxx", f.qtxx},
-                 {":xslc", QStringLiteral("0")},
-                 {":clys", QString("")},
-                 {":drq", c.joined},
-                 {":sj", now}});
+            MemberCard card;
+            card.fykh = f.fykh;
+            card.fyxm = f.fyxm;
+            card.pyzjh = personNameInitials(f.fyxm);
+            card.fymm = fymm;
+            card.fydj = f.fydj;
+            card.fyzk = c.discount;
+            card.yhfs = f.yhfs;
+            card.yhfssm = c.schemeNote;
+            card.ckje = c.deposit;
+            card.kxhje = c.spendable;
+            card.fyjf = c.points;
+            card.yxrq = c.validUntil;
+            card.bzsm = f.bzsm;
+            card.cphm = f.cphm;
+            card.csrq = f.csrq;
+            card.dwzy = f.dwzy;
+            card.lxdh = f.lxdh;
+            card.email = f.email;
+            card.ppxh = f.ppxh;
+            card.lxdz = f.lxdz;
+            card.qtxx = f.qtxx;
+            card.drq = c.joined;
+            card.sj = now;
+            insertMemberCard(db, card);
             if (!moneyIsZero(countTotal))
                 db.exec("update fy_khkhb set ycs=ycs+ :ycs where fykh= :fykh ",
                         {{":ycs", countTotal}, {":fykh", f.fykh}});
