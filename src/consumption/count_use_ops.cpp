@@ -8,6 +8,7 @@
 #include "core/operation.h"
 #include "core/serials.h"
 #include "core/session.h"
+#include "payment/voucher.h"
 #include "platform/clock.h"
 
 namespace {
@@ -203,13 +204,7 @@ ReportDocument countUseReceipt(const Session& session, const QString& pzhm, cons
     bool ok = false;
     double remaining = remainingShown.trimmed().toDouble(&ok);
     if (!ok) remaining = 0;
-    ReportDocument doc;
-    doc.name = tr("次数消费凭证表");
-    doc.pageSize = QPageSize(QPageSize::B5);
-    doc.orientation = QPageLayout::Portrait;
-    doc.leftMarginMm = session.receiptLeftMargin;
-    doc.pageHeader << ReportLine::text(session.shopName, ReportAlign::Center, ReportStyle{16, true});
-    doc.pageHeader << ReportLine::text(tr("次数消费凭证表"), ReportAlign::Center, ReportStyle{13, true});
+    ReportDocument doc = voucherDocument(session, tr("次数消费凭证表"), VoucherHeading::ShopAndNameEachPage);
     const ReportStyle body{11, false};
     doc.title << ReportLine::text(tr("NO!") + pzhm, ReportAlign::Right, body);
     doc.title << ReportLine::fields({tr("卡号") + fykh, tr("日期") + day.toString("yy-MM-dd")}, body);
