@@ -108,31 +108,28 @@ Outcome<Saved> saveGoods(Database& db, const GoodsRequest& r) {
     insert.insert(":pyzjh", pinyinInitials(r.spmc));
     insert.insert(":zzdz", 0.0);
     bool exists = false;
-    try {
-        Transaction tx(db);
-        exists =
-            db.scalar("select count(*) as expr1001 from fy_spmcszb where spmc= :spmc ", {{":spmc", r.spmc}})
-                .toInt() > 0;
-        if (exists) {
-            db.exec("update fy_spmcszb set sslb= :sslb,spdw= :spdw,xsdj= :xsdj,jhdj= :jhdj,spsl= :spsl,tcfs= "
-                    ":tcfs,"
-                    "tcl= :tcl,tcje= :tcje,sfcyjf= :sfcyjf,bzsm= :bzsm,sfcykc= :sfcykc,spbh= :spbh "
-                    " where spmc= :spmc ",
-                    p);
-        } else {
-            db.exec(
-                "insert into "
-                "fy_spmcszb(sslb,spmc,pyzjh,spdw,xsdj,jhdj,spsl,zzdz,tcfs,tcl,tcje,sfcyjf,bzsm,sfcykc,spbh) "
-                "values(:sslb,:spmc,:pyzjh,:spdw,:xsdj,:jhdj,:spsl,:zzdz,:tcfs,:tcl,:tcje,:sfcyjf,:bzsm,:"
-                "sfcykc,:spbh)",
-                insert);
-        }
-        tx.commit();
-    } catch (const DbError&) {
-        return Outcome<Saved>::refuse(exists ? tr("数据修改失败！") : tr("数据保存失败！"));
-    }
-    if (exists) return Saved{true, tr("修改保存成功！")};
-    return Saved{false, {}};
+    return writeAll<Saved>(
+        db,
+        [&]() -> Outcome<Saved> {
+            exists = db.scalar("select count(*) as expr1001 from fy_spmcszb where spmc= :spmc ",
+                               {{":spmc", r.spmc}})
+                         .toInt() > 0;
+            if (exists) {
+                db.exec("update fy_spmcszb set sslb= :sslb,spdw= :spdw,xsdj= :xsdj,jhdj= :jhdj,spsl= :spsl,tcfs= "
+                        ":tcfs,"
+                        "tcl= :tcl,tcje= :tcje,sfcyjf= :sfcyjf,bzsm= :bzsm,sfcykc= :sfcykc,spbh= :spbh "
+                        " where spmc= :spmc ",
+                        p);
+                return Saved{true, tr("修改保存成功！")};
+            }
+            db.exec("insert into "
+                    "fy_spmcszb(sslb,spmc,pyzjh,spdw,xsdj,jhdj,spsl,zzdz,tcfs,tcl,tcje,sfcyjf,bzsm,sfcykc,spbh) "
+                    "values(:sslb,:spmc,:pyzjh,:spdw,:xsdj,:jhdj,:spsl,:zzdz,:tcfs,:tcl,:tcje,:sfcyjf,:bzsm,:"
+                    "sfcykc,:spbh)",
+                    insert);
+            return Saved{false, {}};
+        },
+        [&](const DbError&) { return Refusal{exists ? tr("数据修改失败！") : tr("数据保存失败！"), {}, {}}; });
 }
 
 QString deleteGoodsQuestion(Database& db, const QString& spmc) {

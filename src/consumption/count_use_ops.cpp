@@ -3,10 +3,12 @@
 #include <QCoreApplication>
 
 #include "members/card_list_ops.h"
+#include "consumption/consumption_summary.h"
 #include "core/money.h"
 #include "core/operation.h"
 #include "core/serials.h"
 #include "core/session.h"
+#include "payment/voucher.h"
 #include "platform/clock.h"
 
 namespace {
@@ -48,7 +50,7 @@ Outcome<QList<Row>> pendingCountUses(Database& db) {
     return readList(db, "select iid,spmc,sl,xhcs,ygxm from fy_xhmxlsb order by iid ");
 }
 
-Outcome<Done> addCountUse(Services& services, const CountUseMember& member, const QString& service,
+Outcome<Done> addCountUse(Services& services, const CounterMember& member, const QString& service,
                           const QString& quantity, const QString& employee, CountDirection direction) {
     using R = Outcome<Done>;
     if (member.fykh.isEmpty()) return R::refuse(tr("会员卡号不能为空！"));
@@ -125,7 +127,7 @@ Outcome<Done> discardCountUses(Database& db) {
     });
 }
 
-Outcome<CountUseResult> confirmCountUse(Services& services, const CountUseMember& member,
+Outcome<CountUseResult> confirmCountUse(Services& services, const CounterMember& member,
                                         const QString& remark, const QString& appointment,
                                         CountDirection direction) {
     using R = Outcome<CountUseResult>;
@@ -159,24 +161,22 @@ Outcome<CountUseResult> confirmCountUse(Services& services, const CountUseMember
         db.exec(QString("insert into fy_xhmxb(pzhm,%1) select :pzhm,%1 from fy_xhmxlsb order by iid")
                     .arg(QLatin1String(kLineColumns)),
                 {{":pzhm", result.pzhm}});
-        db.exec(
-            "insert into "
-            "fy_xhhzb(pzhm,fykh,fyxm,ysje,fkfs,ssje,xsje,ckje,xykje,djjfkje,sdjf,xhcs,drq,sj,bzsm,"
-            "czy,cphm,ppxh,yhfs,fydj) values(:pzhm,:fykh,:fyxm,0,:fkfs,0,0,0,0,0,0,:xhcs,:drq,:sj,:bzsm,:czy,"
-            ":cphm,:ppxh,:yhfs,:fydj)",
-            {{":pzhm", result.pzhm},
-             {":fykh", member.fykh},
-             {":fyxm", member.fyxm},
-             {":fkfs", QStringLiteral("次数")},
-             {":xhcs", result.uses},
-             {":drq", now.date()},
-             {":sj", now},
-             {":bzsm", remark},
-             {":czy", session.operatorCode},
-             {":cphm", member.cphm},
-             {":ppxh", member.ppxh},
-             {":yhfs", member.yhfs},
-             {":fydj", member.fydj}});
+        // Uses move no money: the amounts and the balance stay 0.
+        ConsumptionSummary summary;
+        summary.pzhm = result.pzhm;
+        summary.fykh = member.fykh;
+        summary.fyxm = member.fyxm;
+        summary.cphm = member.cphm;
+        summary.ppxh = member.ppxh;
+        summary.yhfs = member.yhfs;
+        summary.fydj = member.fydj;
+        summary.fkfs = QStringLiteral("次数");
+        summary.xhcs = result.uses;
+        summary.drq = now.date();
+        summary.sj = now;
+        summary.bzsm = remark;
+        summary.czy = session.operatorCode;
+        insertConsumptionSummary(db, summary);
         if (counted) {
             // The lines carry signed uses: a consumption takes them, a reversal gives them back.
             db.exec("update fy_csxhxmb_bak set kycs=kycs-(select sum(l.xhcs) from fy_xhmxlsb l where "
@@ -204,13 +204,7 @@ ReportDocument countUseReceipt(const Session& session, const QString& pzhm, cons
     bool ok = false;
     double remaining = remainingShown.trimmed().toDouble(&ok);
     if (!ok) remaining = 0;
-    ReportDocument doc;
-    doc.name = tr("次数消费凭证表");
-    doc.pageSize = QPageSize(QPageSize::B5);
-    doc.orientation = QPageLayout::Portrait;
-    doc.leftMarginMm = session.receiptLeftMargin;
-    doc.pageHeader << ReportLine::text(session.shopName, ReportAlign::Center, ReportStyle{16, true});
-    doc.pageHeader << ReportLine::text(tr("次数消费凭证表"), ReportAlign::Center, ReportStyle{13, true});
+    ReportDocument doc = voucherDocument(session, tr("次数消费凭证表"), VoucherHeading::ShopAndNameEachPage);
     const ReportStyle body{11, false};
     doc.title << ReportLine::text(tr("NO!") + pzhm, ReportAlign::Right, body);
     doc.title << ReportLine::fields({tr("卡号") + fykh, tr("日期") + day.toString("yy-MM-dd")}, body);
@@ -238,7 +232,7 @@ Outcome<ReportDocument> countUseReceipt(Services& services, const QString& pzhm,
     }
 }
 
-Outcome<ReportDocument> pendingCountUseReceipt(Services& services, const CountUseMember& member,
+Outcome<ReportDocument> pendingCountUseReceipt(Services& services, const CounterMember& member,
                                                const QString& remainingShown) {
     using R = Outcome<ReportDocument>;
     Database& db = services.db;

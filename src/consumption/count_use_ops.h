@@ -5,6 +5,7 @@
 #include <QString>
 
 #include "core/services.h"
+#include "members/counter_member.h"
 #include "platform/database.h"
 #include "platform/outcome.h"
 #include "platform/report.h"
@@ -19,15 +20,6 @@ struct Session;
 
 enum class CountDirection { Use, Reversal };
 
-// The member as the counter window showed him.
-struct CountUseMember {
-    QString fykh;
-    QString fyxm;
-    QString fydj;
-    QString yhfs;
-    QString cphm;
-    QString ppxh;
-};
 
 // The member's count items, in purchase order.
 Outcome<QList<Row>> countItemsOf(Database& db, const QString& fykh);
@@ -38,7 +30,7 @@ Outcome<QList<Row>> pendingCountUses(Database& db);
 // its quantity and keeps its first employee). q must be above 0 with at most two decimals, as
 // uses are bought; a consumption may not take more than the item's uses left less those already
 // pending, except on the walk-in card, whose uses are never counted.
-Outcome<Done> addCountUse(Services& services, const CountUseMember& member, const QString& service,
+Outcome<Done> addCountUse(Services& services, const CounterMember& member, const QString& service,
                           const QString& quantity, const QString& employee, CountDirection direction);
 
 // Drops one pending service, or all of them (leaving the window without confirming).
@@ -54,7 +46,7 @@ struct CountUseResult {
 // mode "次数", the items' and the card's uses (not on the walk-in card), the open appointment
 // (finished by a consumption, reopened by a reversal), and the pending list emptied. A
 // consumption is refused when an item no longer has the uses pending for it.
-Outcome<CountUseResult> confirmCountUse(Services& services, const CountUseMember& member,
+Outcome<CountUseResult> confirmCountUse(Services& services, const CounterMember& member,
                                         const QString& remark, const QString& appointment,
                                         CountDirection direction);
 
@@ -68,5 +60,5 @@ Outcome<ReportDocument> countUseReceipt(Services& services, const QString& pzhm,
                                         const QString& remainingShown);
 // The receipt of what is pending, for the preview before confirming; it takes no number (it
 // shows the one the confirmation would take) and writes nothing.
-Outcome<ReportDocument> pendingCountUseReceipt(Services& services, const CountUseMember& member,
+Outcome<ReportDocument> pendingCountUseReceipt(Services& services, const CounterMember& member,
                                                const QString& remainingShown);

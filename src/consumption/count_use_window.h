@@ -16,7 +16,7 @@ class TFormfykh;
 // What the counter window hands over: the member, the remaining uses it showed ("卡内剩余次数：")
 // and the start value of the count field.
 struct CountUseWindowMember {
-    CountUseMember member;
+    CounterMember member;
     QString remaining;
     QString quantity = QStringLiteral("1");
 };

@@ -7,6 +7,7 @@
 #include "consumption/counter_ops.h"
 #include "core/rows_model.h"
 #include "core/services.h"
+#include "members/counter_member.h"
 #include "platform/database.h"
 #include "platform/outcome.h"
 
@@ -14,14 +15,9 @@
 // `fy_xhmxlsb` until the checkout settles them. Lines carry no voucher number: the checkout
 // names all of them with the one number it takes.
 
-// The member the lines are entered for, as the counter window handed him over.
-struct ItemMember {
-    QString fykh;
-    QString fyxm;
-    QString fydj;
-    QString yhfs;
-    QString cphm;
-    QString ppxh;
+// The member the lines are entered for, as the counter window handed him over, with his level's
+// discount factors.
+struct ItemMember : CounterMember {
     LevelFactors factors;
 };
 

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "members/card_list_ops.h"
+#include "consumption/consumption_summary.h"
 #include "consumption/item_ops.h"
 #include "core/money.h"
 #include "core/operation.h"
@@ -74,7 +75,7 @@ Outcome<SettlementResult> settle(Services& services, const SettlementRequest& re
     using R = Outcome<SettlementResult>;
     const Payment& payment = request.payment;
     if (const auto problem = paymentProblem(payment)) return R::refuse(*problem);
-    const SettlementMember& m = request.member;
+    const CounterMember& m = request.member;
     if (m.fykh.isEmpty()) return R::refuse(tr("会员卡号不能为空！"));
     const bool reversal = direction == Direction::Reversal;
     // A reversal of nothing would still put goods back into stock under a summary of 0.
@@ -135,32 +136,29 @@ Outcome<SettlementResult> settle(Services& services, const SettlementRequest& re
         result.points = points ? double(points->points) : 0;
         const double sign = reversal ? -1 : 1;
         const Parts parts = partsOf(payment);
-        db.exec("insert into "
-                "fy_xhhzb(pzhm,fykh,fyxm,cphm,ppxh,yhfs,fydj,ysje,ssje,fkfs,xsje,ckje,xykje,djjfkje,sdjf,"
-                "xhcs,drq,sj,bzsm,czy,yye,xye) "
-                "values(:pzhm,:fykh,:fyxm,:cphm,:ppxh,:yhfs,:fydj,:ysje,:ssje,:fkfs,"
-                ":xsje,:ckje,:xykje,:djjfkje,:sdjf,0,:drq,:sj,:bzsm,:czy,:yye,:xye)",
-                {{":pzhm", result.pzhm},
-                 {":fykh", m.fykh},
-                 {":fyxm", m.fyxm},
-                 {":cphm", m.cphm},
-                 {":ppxh", m.ppxh},
-                 {":yhfs", m.yhfs},
-                 {":fydj", m.fydj},
-                 {":ysje", sign * amount},
-                 {":ssje", sign * amount},
-                 {":fkfs", payment.modeName()},
-                 {":xsje", sign * parts.cash},
-                 {":ckje", sign * parts.stored},
-                 {":xykje", sign * parts.credit},
-                 {":djjfkje", sign * parts.voucher},
-                 {":sdjf", result.points},
-                 {":drq", today},
-                 {":sj", now},
-                 {":bzsm", request.remark},
-                 {":czy", session.operatorCode},
-                 {":yye", result.balanceBefore},
-                 {":xye", result.balanceAfter}});
+        ConsumptionSummary summary;
+        summary.pzhm = result.pzhm;
+        summary.fykh = m.fykh;
+        summary.fyxm = m.fyxm;
+        summary.cphm = m.cphm;
+        summary.ppxh = m.ppxh;
+        summary.yhfs = m.yhfs;
+        summary.fydj = m.fydj;
+        summary.ysje = sign * amount;
+        summary.ssje = sign * amount;
+        summary.fkfs = payment.modeName();
+        summary.xsje = sign * parts.cash;
+        summary.ckje = sign * parts.stored;
+        summary.xykje = sign * parts.credit;
+        summary.djjfkje = sign * parts.voucher;
+        summary.sdjf = result.points;
+        summary.drq = today;
+        summary.sj = now;
+        summary.bzsm = request.remark;
+        summary.czy = session.operatorCode;
+        summary.yye = result.balanceBefore;
+        summary.xye = result.balanceAfter;
+        insertConsumptionSummary(db, summary);
 
         const double remainder = points ? double(points->remainder) : card->value("bcyjedh").toDouble();
         db.exec(

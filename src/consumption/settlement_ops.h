@@ -5,6 +5,7 @@
 
 #include "payment/payment.h"
 #include "core/services.h"
+#include "members/counter_member.h"
 #include "platform/outcome.h"
 
 // Settling a money consumption and its reversal. Each is one transaction: the payment record,
@@ -12,18 +13,8 @@
 // remainder, accumulated consumption), stock, the consumption-to-cash offer, the walk-in card's
 // reset and the appointment all land together or not at all.
 
-// The member as the item window showed him when the checkout was confirmed.
-struct SettlementMember {
-    QString fykh;
-    QString fyxm;
-    QString fydj;
-    QString yhfs;
-    QString cphm;
-    QString ppxh;
-};
-
 struct SettlementRequest {
-    SettlementMember member;
+    CounterMember member; // as the item window showed him when the checkout was confirmed
     Payment payment;
     QString remark;      // "消费备注" / "冲正备注"
     QString appointment; // the current appointment number, empty for none

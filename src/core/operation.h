@@ -2,6 +2,8 @@
 
 #include <QObject>
 #include <QString>
+#include <functional>
+#include <utility>
 
 #include "platform/database.h"
 #include "platform/outcome.h"
@@ -13,13 +15,16 @@ inline constexpr int kConflictRetries = 3;
 // Shown when counters kept getting in each other's way.
 QString conflictRefusal();
 
+// Turns a database error that is not a conflict into the refusal the operator sees.
+using DbErrorMapper = std::function<Refusal(const DbError&)>;
+
 // Runs one confirmed operation as one transaction: the body's refusal or a database error rolls
-// everything back. A database error comes back as a refusal with `failure`, or with the
-// platform's own message when no failure text is given. When the server gives the transaction up
-// for another counter's, the body runs again from the start in a new transaction (the body only
-// reads and writes the store, so running it again is safe).
+// everything back. A database error comes back as the refusal `mapError` makes of it (called
+// after the rollback). When the server gives the transaction up for another counter's, the body
+// runs again from the start in a new transaction (the body only reads and writes the store, so
+// running it again is safe); the last such failure is refused with `conflictRefusal()`.
 template <class T, class Body>
-Outcome<T> writeAll(Database& db, Body&& body, const QString& failure = {}) {
+Outcome<T> writeAll(Database& db, Body&& body, const DbErrorMapper& mapError) {
     const bool outermost = !db.inTransaction();
     for (int attempt = 0;; ++attempt) {
         try {
@@ -29,10 +34,25 @@ Outcome<T> writeAll(Database& db, Body&& body, const QString& failure = {}) {
             return out;
         } catch (const DbError& e) {
             if (e.isConflict() && outermost && attempt < kConflictRetries) continue;
-            const QString message = e.isConflict() ? conflictRefusal() : failure.isEmpty() ? e.message() : failure;
-            return Outcome<T>::refuse(message, {}, QObject::tr("错误"));
+            if (e.isConflict()) return Outcome<T>::refuse(conflictRefusal(), {}, QObject::tr("错误"));
+            return Outcome<T>(mapError(e));
         }
     }
+}
+
+// The database's own message, with no caption: for operations whose errors the window shows as
+// they come.
+inline Refusal dbErrorMessage(const DbError& e) {
+    return Refusal{e.message(), {}, {}};
+}
+
+// As above; a database error comes back as a refusal with `failure`, or with the platform's own
+// message when no failure text is given.
+template <class T, class Body>
+Outcome<T> writeAll(Database& db, Body&& body, const QString& failure = {}) {
+    return writeAll<T>(db, std::forward<Body>(body), [&failure](const DbError& e) {
+        return Refusal{failure.isEmpty() ? e.message() : failure, {}, QObject::tr("错误")};
+    });
 }
 
 // Reads a list for a window to show. A database error comes back as a refusal carrying the

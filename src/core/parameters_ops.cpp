@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/money.h"
+#include "core/operation.h"
 #include "core/session.h"
 #include "core/settings.h"
 #include "platform/database.h"
@@ -21,14 +22,15 @@ QString tr(const char* text) {
 Outcome<QString> writeParameters(Services& s, const QString& sql, const Params& params, const QString& done) {
     Session session = s.session;
     Settings settings = s.settings;
-    try {
-        Transaction tx(s.db);
-        s.db.exec(sql, params);
-        reloadParameters(s.db, session, settings);
-        tx.commit();
-    } catch (const DbError& e) {
-        return Outcome<QString>::refuse(e.message());
-    }
+    const Outcome<Done> written = writeAll<Done>(
+        s.db,
+        [&]() -> Outcome<Done> {
+            s.db.exec(sql, params);
+            reloadParameters(s.db, session, settings);
+            return Done{};
+        },
+        dbErrorMessage);
+    if (!written) return written.refusal();
     s.session = session;
     s.settings = settings;
     s.settings.save();

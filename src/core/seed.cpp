@@ -1,5 +1,6 @@
 #include "core/seed.h"
 
+#include "core/member_card.h"
 #include "core/menu_catalogue.h"
 #include "core/serials.h"
 #include "platform/clock.h"
@@ -20,10 +21,20 @@ void seedSystemRows(Database& db, const Clock& clock, const SeedOptions& o) {
             "100,100,'是')");
     db.exec("insert into userk(dm,loginuser,pd,grant1,userid,yfjejx) values('admin','管理员',:pd,'','001',0)",
             {{":pd", hashPassword(o.adminPassword)}});
-    db.exec("insert into fy_khkhb(fykh,fyxm,pyzjh,fymm,fydj,fyzk,yhfs,yhfssm,ckje,kxhje,fyjf,fyzjf,ljxhje,bcyjedh,"
-            "ycs,sfky,Sfzzsj,bzsm,xslc,clys,drq,sj) values('0000','无卡客户','wkkh','','无卡客户',1,'无优惠',"
-            "'可消费金额=所付金额X1',0,0,0,0,0,0,0,'是','是','','0','',:drq,:sj)",
-            {{":drq", clock.today()}, {":sj", clock.now()}});
+    // The walk-in card: its contact fields stay empty (NULL).
+    MemberCard walkIn;
+    walkIn.fykh = QStringLiteral("0000");
+    walkIn.fyxm = QStringLiteral("无卡客户");
+    walkIn.pyzjh = QStringLiteral("wkkh");
+    walkIn.fymm = QString("");
+    walkIn.fydj = QStringLiteral("无卡客户");
+    walkIn.fyzk = 1;
+    walkIn.yhfs = QStringLiteral("无优惠");
+    walkIn.yhfssm = QStringLiteral("可消费金额=所付金额X1");
+    walkIn.bzsm = QString("");
+    walkIn.drq = clock.today();
+    walkIn.sj = clock.now();
+    insertMemberCard(db, walkIn);
     db.exec("insert into fy_gsb(fykh,fyxm,gsbz) values('0000','无卡客户','否')");
 
     for (const auto& menu : menuCatalogue()) {
@@ -96,16 +107,29 @@ void seedDemo(Database& db, const Clock& clock) {
     const QString emptyPassword;
     for (const Card& c : cards) {
         const QString name = QString::fromUtf8(c.name);
-        Params p{{":fykh", QString::fromLatin1(c.no)}, {":fyxm", name}, {":pyzjh", personNameInitials(name)},
-                 {":fymm", emptyPassword}, {":fydj", QString::fromUtf8(c.level)}, {":fyzk", c.factor},
-                 {":yhfs", QString::fromUtf8(c.scheme)}, {":yhfssm", QString::fromUtf8(c.schemeText)},
-                 {":ckje", c.paid}, {":kxhje", c.spendable}, {":cphm", QString::fromLatin1(c.phone)},
-                 {":csrq", QString::fromLatin1(c.birthday)}, {":drq", clock.today()}, {":sj", clock.now()}};
-        db.exec("insert into fy_khkhb(fykh,fyxm,pyzjh,fymm,fydj,fyzk,yhfs,yhfssm,ckje,kxhje,fyjf,fyzjf,ljxhje,bcyjedh,"
-                "ycs,sfky,Sfzzsj,bzsm,cphm,csrq,dwzy,lxdh,email,ppxh,lxdz,qtxx,xslc,clys,drq,sj) values(:fykh,:fyxm,"
-                ":pyzjh,:fymm,:fydj,:fyzk,:yhfs,:yhfssm,:ckje,:kxhje,0,0,0,0,0,'是','是','演示会员',:cphm,:csrq,'',"
-                ":cphm,'','','','','0','',:drq,:sj)",
-                p);
+        MemberCard card;
+        card.fykh = QString::fromLatin1(c.no);
+        card.fyxm = name;
+        card.pyzjh = personNameInitials(name);
+        card.fymm = emptyPassword;
+        card.fydj = QString::fromUtf8(c.level);
+        card.fyzk = c.factor;
+        card.yhfs = QString::fromUtf8(c.scheme);
+        card.yhfssm = QString::fromUtf8(c.schemeText);
+        card.ckje = c.paid;
+        card.kxhje = c.spendable;
+        card.bzsm = QStringLiteral("演示会员");
+        card.cphm = QString::fromLatin1(c.phone);
+        card.csrq = QString::fromLatin1(c.birthday);
+        card.dwzy = QString("");
+        card.lxdh = QString::fromLatin1(c.phone);
+        card.email = QString("");
+        card.ppxh = QString("");
+        card.lxdz = QString("");
+        card.qtxx = QString("");
+        card.drq = clock.today();
+        card.sj = clock.now();
+        insertMemberCard(db, card);
         db.exec("insert into fy_gsb(fykh,fyxm,gsbz) values(:fykh,:fyxm,'否')",
                 {{":fykh", QString::fromLatin1(c.no)}, {":fyxm", name}});
         const QString serial = nextSerial(db, SerialKind::CardIssue, "001", clock.today());

@@ -81,12 +81,11 @@ QList<Row> memberEvents(Database& db, const QString& fykh) {
 }
 
 Outcome<> deleteMemberEvent(Database& db, qlonglong iid) {
-    try {
-        Transaction tx(db);
-        db.exec("delete from fy_fydqtsxmb where iid= :iid ", {{":iid", iid}});
-        tx.commit();
-        return Done{};
-    } catch (const DbError& e) {
-        return Outcome<>::refuse(e.message());
-    }
+    return writeAll<Done>(
+        db,
+        [&]() -> Outcome<Done> {
+            db.exec("delete from fy_fydqtsxmb where iid= :iid ", {{":iid", iid}});
+            return Done{};
+        },
+        dbErrorMessage);
 }

@@ -30,15 +30,20 @@ Outcome<Done> attemptLogin(Services& s, LoginState& state, const QString& code, 
         } else if (!verifyPassword(account->value("pd").toString(), password)) {
             result = Outcome<Done>::refuse(tr("口令错误!,请核对后重新输入！"), "password");
         }
-        // A failed attempt is logged under the code it tried when that operator exists, otherwise
-        // under the operator who is still current.
-        const QString logged = account ? account->value("dm").toString() : s.session.operatorCode;
-        Transaction tx(s.db);
-        writeLoginLog(s.db, s.clock, logged);
-        tx.commit();
     } catch (const DbError& e) {
         return Outcome<Done>::refuse(e.message(), "code", tr("错误"));
     }
+    // A failed attempt is logged under the code it tried when that operator exists, otherwise
+    // under the operator who is still current.
+    const QString logged = account ? account->value("dm").toString() : s.session.operatorCode;
+    const Outcome<Done> logWritten = writeAll<Done>(
+        s.db,
+        [&]() -> Outcome<Done> {
+            writeLoginLog(s.db, s.clock, logged);
+            return Done{};
+        },
+        [](const DbError& e) { return Refusal{e.message(), "code", tr("错误")}; });
+    if (!logWritten) return logWritten;
 
     s.settings.strjczy = code;
     s.settings.save();

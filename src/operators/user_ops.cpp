@@ -59,29 +59,30 @@ Outcome<Done> saveOperator(Services& s, const OperatorRequest& r, const QString&
     if (!isValidPassword(password))
         return Outcome<Done>::refuse(tr("密码为数字且最大长度为7位"), "pd", tr("提示"));
     const QString hash = hashPassword(password);
-    try {
-        Transaction tx(s.db);
-        if (r.adding) {
-            s.db.exec("insert into userk(dm,loginuser,pd,grant1,userid,yfjejx) "
-                      "values(:dm,:loginuser,:pd,'',:userid,0)",
-                      {{":dm", r.code}, {":loginuser", r.name}, {":pd", hash}, {":userid", r.number}});
-        } else {
-            const int updated = s.db.execAffected(
-                "update userk set dm=:dm, loginuser=:loginuser, pd=:pd, userid=:userid where dm=:old",
-                {{":dm", r.code},
-                 {":loginuser", r.name},
-                 {":pd", hash},
-                 {":userid", r.number},
-                 {":old", r.originalCode}});
-            if (updated == 0)
-                return Outcome<Done>::refuse(tr("该用户已不存在，请重新选择！"), {}, tr("提示"));
-        }
-        tx.commit();
-        return Done{};
-    } catch (const DbError& e) {
-        if (e.isConstraint()) return Outcome<Done>::refuse(tr("用户重复，请重新输入!"), {}, tr("提示"));
-        return Outcome<Done>::refuse(e.message(), {}, tr("错误"));
-    }
+    return writeAll<Done>(
+        s.db,
+        [&]() -> Outcome<Done> {
+            if (r.adding) {
+                s.db.exec("insert into userk(dm,loginuser,pd,grant1,userid,yfjejx) "
+                          "values(:dm,:loginuser,:pd,'',:userid,0)",
+                          {{":dm", r.code}, {":loginuser", r.name}, {":pd", hash}, {":userid", r.number}});
+            } else {
+                const int updated = s.db.execAffected(
+                    "update userk set dm=:dm, loginuser=:loginuser, pd=:pd, userid=:userid where dm=:old",
+                    {{":dm", r.code},
+                     {":loginuser", r.name},
+                     {":pd", hash},
+                     {":userid", r.number},
+                     {":old", r.originalCode}});
+                if (updated == 0)
+                    return Outcome<Done>::refuse(tr("该用户已不存在，请重新选择！"), {}, tr("提示"));
+            }
+            return Done{};
+        },
+        [](const DbError& e) {
+            if (e.isConstraint()) return Refusal{tr("用户重复，请重新输入!"), {}, tr("提示")};
+            return Refusal{e.message(), {}, tr("错误")};
+        });
 }
 
 Outcome<Done> checkDeleteOperator(Services& s) {

@@ -62,7 +62,7 @@ ItemMember itemMember(TestWorld& w, const QString& fykh) {
             factors.value()};
 }
 
-CountUseMember countMember(TestWorld& w, const QString& fykh) {
+CounterMember countMember(TestWorld& w, const QString& fykh) {
     const ItemMember m = itemMember(w, fykh);
     return {m.fykh, m.fyxm, m.fydj, m.yhfs, m.cphm, m.ppxh};
 }
@@ -220,7 +220,7 @@ std::vector<OperationCase> buildCases() {
                  }});
     c.push_back({"CountUse", "次数消费 (完成预约)", [](TestWorld& w) -> Prepared {
                      addAppointment(w, "YY2403050010002", "8003");
-                     const CountUseMember m = countMember(w, "8003");
+                     const CounterMember m = countMember(w, "8003");
                      require(addCountUse(w.services, m, "面部护理", "2", "李娜", CountDirection::Use), "use");
                      return [&w, m] {
                          return resultOf(
@@ -228,7 +228,7 @@ std::vector<OperationCase> buildCases() {
                      };
                  }});
     c.push_back({"CountUseReversal", "次数消费冲正", [](TestWorld& w) -> Prepared {
-                     const CountUseMember m = countMember(w, "8003");
+                     const CounterMember m = countMember(w, "8003");
                      require(addCountUse(w.services, m, "面部护理", "1", "李娜", CountDirection::Reversal),
                              "reversal line");
                      return [&w, m] {

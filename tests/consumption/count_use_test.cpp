@@ -15,7 +15,7 @@ void giveUses(TestWorld& w) {
     w.db.exec("update fy_khkhb set ycs=10 where fykh='8003'");
 }
 
-CountUseMember countMember(TestWorld& w, const QString& fykh) {
+CounterMember countMember(TestWorld& w, const QString& fykh) {
     const Row card = w.db.row("select * from fy_khkhb where fykh= :k", {{":k", fykh}}).value();
     return {fykh,
             card.value("fyxm").toString(),
@@ -31,7 +31,7 @@ double usesLeft(TestWorld& w, const QString& fykh, const QString& fwmc) {
         .toDouble();
 }
 
-void add(TestWorld& w, const CountUseMember& m, const QString& service, const QString& q,
+void add(TestWorld& w, const CounterMember& m, const QString& service, const QString& q,
          CountDirection d = CountDirection::Use, const QString& employee = "李四") {
     const auto added = addCountUse(w.services, m, service, q, employee, d);
     ASSERT_TRUE(added.ok()) << added.message().toStdString();
@@ -56,7 +56,7 @@ QStringList everything(TestWorld& w) {
 TEST(CountUse, ConsumptionAndReversalMoveTheUsesAtConfirmation) {
     TestWorld w(true);
     giveUses(w);
-    const CountUseMember m = countMember(w, "8003");
+    const CounterMember m = countMember(w, "8003");
     const double balance = cardValue(w, "8003", "kxhje");
     const double points = cardValue(w, "8003", "fyjf");
     const int payments = w.count("fy_sffsb");
@@ -125,7 +125,7 @@ TEST(CountUse, ConsumptionAndReversalMoveTheUsesAtConfirmation) {
 TEST(CountUse, QuantityIsAboveZeroWithAtMostTwoDecimalsWithinTheUsesLeft) {
     TestWorld w(true);
     giveUses(w);
-    const CountUseMember m = countMember(w, "8003");
+    const CounterMember m = countMember(w, "8003");
     for (const char* typed :
          {"", "0", "0.00", "-1", "-0.5", "1.005", "abc", "1e3", "+1", "２", "1.2.3", "1234567890123"}) {
         const auto added = addCountUse(w.services, m, "面部护理", typed, {}, CountDirection::Use);
@@ -182,7 +182,7 @@ TEST(CountUse, WalkInCardRecordsServicesWithoutCountingUses) {
     TestWorld w(true);
     w.db.exec("insert into fy_csxhxmb_bak(jylsh,fykh,fyxm,fwmc,pyzjh,sslb,kycs,bcjf,jfrq) "
               "values('','0000','无卡客户','面部护理','mbhl','服务类',1,0,'2024-03-01')");
-    const CountUseMember m = countMember(w, "0000");
+    const CounterMember m = countMember(w, "0000");
     const double ycs = cardValue(w, "0000", "ycs");
     add(w, m, "面部护理", "5");
     const auto used = confirmCountUse(w.services, m, {}, {}, CountDirection::Use);
@@ -199,7 +199,7 @@ TEST(CountUse, WalkInCardRecordsServicesWithoutCountingUses) {
 TEST(CountUse, LeavingWithoutConfirmingWritesNothing) {
     TestWorld w(true);
     giveUses(w);
-    const CountUseMember m = countMember(w, "8003");
+    const CounterMember m = countMember(w, "8003");
     const QStringList before = everything(w);
     add(w, m, "面部护理", "2");
     add(w, m, "深层清洁", "1");
@@ -219,7 +219,7 @@ TEST(CountUse, FailureAtTheLastStatementLeavesEveryTableUnchanged) {
     for (const CountDirection d : {CountDirection::Use, CountDirection::Reversal}) {
         TestWorld w(true);
         giveUses(w);
-        const CountUseMember m = countMember(w, "8003");
+        const CounterMember m = countMember(w, "8003");
         w.db.exec("insert into x_yyb(djh,khkh,khmc,sfjs) values('YY24030500100001','8003','王五','否')");
         w.session.currentAppointment = "YY24030500100001";
         add(w, m, "面部护理", "2", d);
@@ -235,7 +235,7 @@ TEST(CountUse, FailureAtTheLastStatementLeavesEveryTableUnchanged) {
 TEST(CountUse, ConsumptionFinishesTheAppointmentAndReversalReopensIt) {
     TestWorld w(true);
     giveUses(w);
-    const CountUseMember m = countMember(w, "8003");
+    const CounterMember m = countMember(w, "8003");
     w.db.exec("insert into x_yyb(djh,khkh,khmc,sfjs) values('YY24030500100001','8003','王五','否')");
     w.session.currentAppointment = "YY24030500100001";
     add(w, m, "面部护理", "1");
@@ -254,7 +254,7 @@ TEST(CountUse, ConsumptionFinishesTheAppointmentAndReversalReopensIt) {
 TEST(CountUse, PreviewTakesNoNumber) {
     TestWorld w(true);
     giveUses(w);
-    const CountUseMember m = countMember(w, "8003");
+    const CounterMember m = countMember(w, "8003");
     add(w, m, "面部护理", "3");
     const QStringList before = everything(w);
     const auto preview = pendingCountUseReceipt(w.services, m, "10");

@@ -5,6 +5,7 @@
 #include "cards/issue/card_voucher.h"
 #include "core/money.h"
 #include "core/session.h"
+#include "payment/voucher.h"
 #include "platform/database.h"
 
 namespace {
@@ -24,13 +25,7 @@ ReportLine labelled(const QString& label, const QString& value, const QString& l
 
 ReportDocument depositReceipt(const Session& session, const DepositReceiptData& d) {
     const ReportStyle body{11, false};
-    ReportDocument doc;
-    doc.name = tr("充值凭证表");
-    doc.pageSize = QPageSize(QPageSize::B5);
-    doc.orientation = QPageLayout::Portrait;
-    doc.leftMarginMm = session.receiptLeftMargin;
-    doc.pageHeader << ReportLine::text(session.shopName, ReportAlign::Center, ReportStyle{16, true});
-    doc.pageHeader << ReportLine::text(tr("充值凭证表"), ReportAlign::Center, ReportStyle{13, true});
+    ReportDocument doc = voucherDocument(session, tr("充值凭证表"), VoucherHeading::ShopAndNameEachPage);
     doc.pageHeader << ReportLine::text(tr("NO!") + d.serial, ReportAlign::Right);
 
     doc.addLine(labelled(tr("卡号"), d.fykh, tr("日期"), d.date.toString("yyyy-MM-dd")));
@@ -54,9 +49,7 @@ ReportDocument depositReceipt(const Session& session, const DepositReceiptData& 
     doc.addLine(labelled(tr("持卡人签名:"), QString(), tr("记帐:"), session.operatorCode));
     doc.addLine(ReportLine::space(10));
 
-    doc.summary << ReportLine::text(session.shopPhone);
-    doc.summary << ReportLine::text(session.shopAddress);
-    doc.summary << ReportLine::text(session.shopExtra);
+    addShopFooter(doc, session);
     return doc;
 }
 

@@ -9,7 +9,9 @@
 #include "cards/issue/card_issue_ops.h"
 #include "members/card_list_ops.h"
 #include "core/date_text.h"
+#include "core/member_card.h"
 #include "core/money.h"
+#include "core/operation.h"
 #include "core/schema.h"
 #include "core/serials.h"
 #include "core/session.h"
@@ -257,40 +259,33 @@ class SerialRun {
 };
 
 void insertCard(Database& db, const ImportedMember& m, const QDateTime& now) {
-    db.exec(
-        "insert into "
-        "fy_khkhb(fykh,fyxm,pyzjh,fymm,fydj,fyzk,yhfs,yhfssm,ckje,kxhje,fyjf,ljxhje,yxrq,sfky,Sfzzsj,"
-        "bzsm,cphm,csrq,dwzy,lxdh,email,ppxh,lxdz,qtxx,xslc,clys,drq,sj) values(:fykh,:fyxm,:pyzjh,:fymm,"
-        ":fydj,:fyzk,:yhfs,:yhfssm,:ckje,:kxhje,:fyjf,:ljxhje,:yxrq,:sfky,:Sfzzsj,:bzsm,:cphm,:csrq,:dwzy,"
-        ":lxdh,:email,:ppxh,:lxdz,:qtxx,:xslc,:clys,:drq,:sj)",
-        {{":fykh", m.fykh},
-         {":fyxm", m.fyxm},
-         {":pyzjh", m.pyzjh},
-         {":fymm", QString("")},
-         {":fydj", m.fydj},
-         {":fyzk", m.fyzk},
-         {":yhfs", m.yhfs},
-         {":yhfssm", m.yhfssm},
-         {":ckje", m.ckje},
-         {":kxhje", m.kxhje},
-         {":fyjf", m.fyjf},
-         {":ljxhje", m.ljxhje},
-         {":yxrq", m.yxrq},
-         {":sfky", QStringLiteral("是")},
-         {":Sfzzsj", QStringLiteral("是")},
-         {":bzsm", m.bzsm},
-         {":cphm", m.cphm},
-         {":csrq", m.csrq},
-         {":dwzy", m.dwzy},
-         {":lxdh", m.lxdh},
-         {":email", m.email},
-         {":ppxh", m.ppxh},
-         {":lxdz", m.lxdz},
-         {":qtxx", m.qtxx},
-         {":xslc", QStringLiteral("0")},
-         {":clys", QString("")},
-         {":drq", m.drq},
-         {":sj", now}});
+    MemberCard card;
+    card.fykh = m.fykh;
+    card.fyxm = m.fyxm;
+    card.pyzjh = m.pyzjh;
+    // Imported members start without a password.
+    card.fymm = QString("");
+    card.fydj = m.fydj;
+    card.fyzk = m.fyzk;
+    card.yhfs = m.yhfs;
+    card.yhfssm = m.yhfssm;
+    card.ckje = m.ckje;
+    card.kxhje = m.kxhje;
+    card.fyjf = m.fyjf;
+    card.ljxhje = m.ljxhje;
+    card.yxrq = m.yxrq;
+    card.bzsm = m.bzsm;
+    card.cphm = m.cphm;
+    card.csrq = m.csrq;
+    card.dwzy = m.dwzy;
+    card.lxdh = m.lxdh;
+    card.email = m.email;
+    card.ppxh = m.ppxh;
+    card.lxdz = m.lxdz;
+    card.qtxx = m.qtxx;
+    card.drq = m.drq;
+    card.sj = now;
+    insertMemberCard(db, card);
 }
 
 } // namespace
@@ -375,55 +370,56 @@ Outcome<ImportReport> importMembers(Services& services, const ImportTable& table
     if (const auto refusal = mappingRefusal(mapping)) return *refusal;
     const QDateTime now = services.clock.now();
     // Everything that needs only the file is done before the write lock is taken.
-    ImportReport report = convertRows(table, mapping, now.date());
+    const ImportReport converted = convertRows(table, mapping, now.date());
     const QString remark = importRemark(options.fileName);
     Database& db = services.db;
-    try {
-        Transaction tx(db);
-        // The database part of the checks runs under the lock, so a card issued meanwhile at
-        // another counter is refused here instead of failing the write.
-        KnownData known = readKnownData(db);
-        resolveRows(report, mapping, known, options);
-        if (report.accepted == 0) return R::refuse(tr("没有可以导入的会员！"));
+    return writeAll<ImportReport>(
+        db,
+        [&]() -> R {
+            // A conflict runs this again: each run starts from the converted rows.
+            ImportReport report = converted;
+            // The database part of the checks runs under the lock, so a card issued meanwhile at
+            // another counter is refused here instead of failing the write.
+            KnownData known = readKnownData(db);
+            resolveRows(report, mapping, known, options);
+            if (report.accepted == 0) return R::refuse(tr("没有可以导入的会员！"));
 
-        const int withBalance =
-            static_cast<int>(std::count_if(report.rows.cbegin(), report.rows.cend(), [](const ImportRow& r) {
-                return r.member && !moneyIsZero(r.member->kxhje);
-            }));
-        const QString operatorNumber = services.session.operatorNumber;
-        std::optional<SerialRun> serials;
-        if (withBalance > 0) {
-            report.serial = nextSerial(db, SerialKind::CardIssue, operatorNumber, now.date());
-            serials.emplace(report.serial,
-                            serialPrefix(SerialKind::CardIssue).size() + 6 + operatorNumber.size());
-        }
-        const QString czy = services.session.operatorCode;
-        int done = 0;
-        for (ImportRow& row : report.rows) {
-            if (!row.member) continue;
-            const ImportedMember& m = *row.member;
-            insertCard(db, m, now);
-            // A number freed by an earlier card may have left its loss record behind.
-            if (known.lossRecords.contains(m.fykh))
-                db.exec("delete from fy_gsb where fykh= :fykh ", {{":fykh", m.fykh}});
-            db.exec(
-                "insert into fy_gsb(fykh,fyxm,gsbz,gsrq) values(:fykh,:fyxm,:gsbz,:gsrq)",
-                {{":fykh", m.fykh}, {":fyxm", m.fyxm}, {":gsbz", QStringLiteral("否")}, {":gsrq", QDate()}});
-            if (!moneyIsZero(m.kxhje)) {
-                // The balance enters the deposit records as credited, not as money taken today:
-                // nothing was paid, so `ckje` is 0 and no payment record is written.
-                insertDepositRecord(db, {serials->take(), m.fykh, m.fyxm, m.yhfs, m.yhfssm, m.fydj, czy,
-                                         remark, QStringLiteral("导入"), QString(""), m.cphm, m.ppxh, now,
-                                         0.0, m.kxhje, 0.0, m.kxhje});
+            const int withBalance =
+                static_cast<int>(std::count_if(report.rows.cbegin(), report.rows.cend(), [](const ImportRow& r) {
+                    return r.member && !moneyIsZero(r.member->kxhje);
+                }));
+            const QString operatorNumber = services.session.operatorNumber;
+            std::optional<SerialRun> serials;
+            if (withBalance > 0) {
+                report.serial = nextSerial(db, SerialKind::CardIssue, operatorNumber, now.date());
+                serials.emplace(report.serial,
+                                serialPrefix(SerialKind::CardIssue).size() + 6 + operatorNumber.size());
             }
-            row.imported = true;
-            ++done;
-            if (progress && (done % 500 == 0 || done == report.accepted)) progress(done, report.accepted);
-        }
-        tx.commit();
-        report.imported = done;
-        return report;
-    } catch (const DbError& e) {
-        return R::refuse(tr("导入失败，没有导入任何会员：") + e.message(), {}, tr("错误"));
-    }
+            const QString czy = services.session.operatorCode;
+            int done = 0;
+            for (ImportRow& row : report.rows) {
+                if (!row.member) continue;
+                const ImportedMember& m = *row.member;
+                insertCard(db, m, now);
+                // A number freed by an earlier card may have left its loss record behind.
+                if (known.lossRecords.contains(m.fykh))
+                    db.exec("delete from fy_gsb where fykh= :fykh ", {{":fykh", m.fykh}});
+                db.exec(
+                    "insert into fy_gsb(fykh,fyxm,gsbz,gsrq) values(:fykh,:fyxm,:gsbz,:gsrq)",
+                    {{":fykh", m.fykh}, {":fyxm", m.fyxm}, {":gsbz", QStringLiteral("否")}, {":gsrq", QDate()}});
+                if (!moneyIsZero(m.kxhje)) {
+                    // The balance enters the deposit records as credited, not as money taken today:
+                    // nothing was paid, so `ckje` is 0 and no payment record is written.
+                    insertDepositRecord(db, {serials->take(), m.fykh, m.fyxm, m.yhfs, m.yhfssm, m.fydj, czy,
+                                             remark, QStringLiteral("导入"), QString(""), m.cphm, m.ppxh, now,
+                                             0.0, m.kxhje, 0.0, m.kxhje});
+                }
+                row.imported = true;
+                ++done;
+                if (progress && (done % 500 == 0 || done == report.accepted)) progress(done, report.accepted);
+            }
+            report.imported = done;
+            return report;
+        },
+        [](const DbError& e) { return Refusal{tr("导入失败，没有导入任何会员：") + e.message(), {}, tr("错误")}; });
 }

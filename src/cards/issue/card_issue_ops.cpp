@@ -3,7 +3,9 @@
 #include <QCoreApplication>
 
 #include "core/date_text.h"
+#include "core/member_card.h"
 #include "core/money.h"
+#include "core/operation.h"
 #include "core/schema.h"
 #include "core/serials.h"
 #include "core/session.h"
@@ -169,77 +171,69 @@ Outcome<CardIssueResult> issueCard(Services& services, const MemberFields& typed
     // password stores none, so the counter never asks for one.
     const QString fymm = f.confirmation.isEmpty() ? QString() : hashPassword(f.confirmation);
 
-    try {
-        Transaction tx(db);
-        const QString serial = nextSerial(db, SerialKind::CardIssue, services.session.operatorNumber, today);
-        insertPaymentRecord(db, {serial, f.fykh, f.fyxm, czy, now, QStringLiteral("充值")}, payment);
+    return writeAll<CardIssueResult>(
+        db,
+        [&]() -> Outcome<CardIssueResult> {
+            const QString serial = nextSerial(db, SerialKind::CardIssue, services.session.operatorNumber, today);
+            insertPaymentRecord(db, {serial, f.fykh, f.fyxm, czy, now, QStringLiteral("充值")}, payment);
 
-        const double countTotal = sumOf(db, "select sum(kycs) as expr1001 from fy_csxhxmb ");
-        const double countAmount = sumOf(db, "select sum(bcjf) as expr1001 from fy_csxhxmb ");
-        // The pending list belongs to the card on screen: its rows go to the card being issued,
-        // whatever card number was typed when each row was added.
-        db.exec("insert into fy_csxhxmb_bak(jylsh,fykh,fyxm,fwmc,pyzjh,sslb,kycs,bcjf,jfrq) "
-                "select jylsh, :fykh, :fyxm, fwmc,pyzjh,sslb,kycs,bcjf,jfrq from fy_csxhxmb order by iid",
-                {{":fykh", f.fykh}, {":fyxm", f.fyxm}});
+            const double countTotal = sumOf(db, "select sum(kycs) as expr1001 from fy_csxhxmb ");
+            const double countAmount = sumOf(db, "select sum(bcjf) as expr1001 from fy_csxhxmb ");
+            // The pending list belongs to the card on screen: its rows go to the card being issued,
+            // whatever card number was typed when each row was added.
+            db.exec("insert into fy_csxhxmb_bak(jylsh,fykh,fyxm,fwmc,pyzjh,sslb,kycs,bcjf,jfrq) "
+                    "select jylsh, :fykh, :fyxm, fwmc,pyzjh,sslb,kycs,bcjf,jfrq from fy_csxhxmb order by iid",
+                    {{":fykh", f.fykh}, {":fyxm", f.fyxm}});
 
-        insertDepositRecord(db, {serial, f.fykh, f.fyxm, f.yhfs, c.schemeNote, f.fydj, czy,
-                                 cardIssueRemark(payment, countAmount), QStringLiteral("办卡充值"),
-                                 payment.modeName(), f.cphm, f.ppxh, now, payment.due, c.spendable, 0.0,
-                                 payment.due});
+            insertDepositRecord(db, {serial, f.fykh, f.fyxm, f.yhfs, c.schemeNote, f.fydj, czy,
+                                     cardIssueRemark(payment, countAmount), QStringLiteral("办卡充值"),
+                                     payment.modeName(), f.cphm, f.ppxh, now, payment.due, c.spendable, 0.0,
+                                     payment.due});
 
-        db.exec(
-            "insert into "
-            "fy_khkhb(fykh,fyxm,pyzjh,fymm,fydj,fyzk,yhfs,yhfssm,ckje,kxhje,fyjf,yxrq,sfky,Sfzzsj,"
-            "bzsm,cphm,csrq,dwzy,lxdh,email,ppxh,lxdz,qtxx,xslc,clys,drq,sj) values(:fykh,:fyxm,:pyzjh,:fymm,"
-            ":fydj,:fyzk,:yhfs,:yhfssm,:ckje,:kxhje,:fyjf,:yxrq,:sfky,:Sfzzsj,:bzsm,:cphm,:csrq,:dwzy,:lxdh,"
-            ":email,:ppxh,:lxdz,:qtxx,:xslc,:clys,:drq,:sj)",
-            {{":fykh", f.fykh},
-             {":fyxm", f.fyxm},
-             {":pyzjh", personNameInitials(f.fyxm)},
-             {":fymm", fymm},
-             {":fydj", f.fydj},
-             {":fyzk", c.discount},
-             {":yhfs", f.yhfs},
-             {":yhfssm", c.schemeNote},
-             {":ckje", c.deposit},
-             {":kxhje", c.spendable},
-             {":fyjf", c.points},
-             {":yxrq", c.validUntil},
-             {":sfky", QStringLiteral("是")},
-             {":Sfzzsj", QStringLiteral("是")},
-             {":bzsm", f.bzsm},
-             {":cphm", f.cphm},
-             {":csrq", f.csrq},
-             {":dwzy", f.dwzy},
-             {":lxdh", f.lxdh},
-             {":email", f.email},
-             {":ppxh", f.ppxh},
-             {":lxdz", f.lxdz},
-             {":qtxx", f.qtxx},
-             {":xslc", QStringLiteral("0")},
-             {":clys", QString("")},
-             {":drq", c.joined},
-             {":sj", now}});
-        if (!moneyIsZero(countTotal))
-            db.exec("update fy_khkhb set ycs=ycs+ :ycs where fykh= :fykh ",
-                    {{":ycs", countTotal}, {":fykh", f.fykh}});
-        db.exec("delete from fy_csxhxmb ");
-        // A number freed by an earlier card may have left its loss record behind.
-        db.exec("delete from fy_gsb where fykh= :fykh ", {{":fykh", f.fykh}});
-        db.exec("insert into fy_gsb(fykh,fyxm,gsbz,gsrq) values(:fykh,:fyxm,:gsbz,:gsrq)",
-                {{":fykh", f.fykh}, {":fyxm", f.fyxm}, {":gsbz", QStringLiteral("否")}, {":gsrq", QDate()}});
-        tx.commit();
-        return CardIssueResult{serial, f.fykh};
-    } catch (const DbError& e) {
-        bool duplicate = false;
-        try {
-            duplicate = e.isConstraint() && cardExists(db, f.fykh);
-        } catch (const DbError&) {
-        }
-        if (duplicate)
-            return Outcome<CardIssueResult>::refuse(tr("存在相同会员卡号不能保存！"), member_field::kCard);
-        return Outcome<CardIssueResult>::refuse(tr("会员卡没有保存，收费和充值记录均未写入：") + e.message());
-    }
+            MemberCard card;
+            card.fykh = f.fykh;
+            card.fyxm = f.fyxm;
+            card.pyzjh = personNameInitials(f.fyxm);
+            card.fymm = fymm;
+            card.fydj = f.fydj;
+            card.fyzk = c.discount;
+            card.yhfs = f.yhfs;
+            card.yhfssm = c.schemeNote;
+            card.ckje = c.deposit;
+            card.kxhje = c.spendable;
+            card.fyjf = c.points;
+            card.yxrq = c.validUntil;
+            card.bzsm = f.bzsm;
+            card.cphm = f.cphm;
+            card.csrq = f.csrq;
+            card.dwzy = f.dwzy;
+            card.lxdh = f.lxdh;
+            card.email = f.email;
+            card.ppxh = f.ppxh;
+            card.lxdz = f.lxdz;
+            card.qtxx = f.qtxx;
+            card.drq = c.joined;
+            card.sj = now;
+            insertMemberCard(db, card);
+            if (!moneyIsZero(countTotal))
+                db.exec("update fy_khkhb set ycs=ycs+ :ycs where fykh= :fykh ",
+                        {{":ycs", countTotal}, {":fykh", f.fykh}});
+            db.exec("delete from fy_csxhxmb ");
+            // A number freed by an earlier card may have left its loss record behind.
+            db.exec("delete from fy_gsb where fykh= :fykh ", {{":fykh", f.fykh}});
+            db.exec("insert into fy_gsb(fykh,fyxm,gsbz,gsrq) values(:fykh,:fyxm,:gsbz,:gsrq)",
+                    {{":fykh", f.fykh}, {":fyxm", f.fyxm}, {":gsbz", QStringLiteral("否")}, {":gsrq", QDate()}});
+            return CardIssueResult{serial, f.fykh};
+        },
+        [&](const DbError& e) {
+            bool duplicate = false;
+            try {
+                duplicate = e.isConstraint() && cardExists(db, f.fykh);
+            } catch (const DbError&) {
+            }
+            if (duplicate) return Refusal{tr("存在相同会员卡号不能保存！"), member_field::kCard, {}};
+            return Refusal{tr("会员卡没有保存，收费和充值记录均未写入：") + e.message(), {}, {}};
+        });
 }
 
 Outcome<CardVoucherData> cardVoucherData(Services& services, const MemberFields& f, bool withPending) {

@@ -6,6 +6,7 @@
 #include "core/date_text.h"
 #include "core/money.h"
 #include "core/session.h"
+#include "payment/voucher.h"
 
 namespace {
 
@@ -34,12 +35,7 @@ ReportLine voucherLine(double valueColumnMm, const QString& label, const QString
 }
 
 ReportDocument cardVoucher(const Session& session, const CardVoucherData& d) {
-    ReportDocument doc;
-    doc.name = tr("办卡凭证表");
-    doc.pageSize = QPageSize(QPageSize::B5);
-    doc.orientation = QPageLayout::Portrait;
-    doc.leftMarginMm = session.receiptLeftMargin;
-    doc.title << ReportLine::text(session.shopName, ReportAlign::Center, ReportStyle{16, true});
+    ReportDocument doc = voucherDocument(session, tr("办卡凭证表"), VoucherHeading::ShopOnce);
     doc.title << ReportLine::space(4);
 
     const QDate joined = parseTypedDate(d.joined);
@@ -59,8 +55,6 @@ ReportDocument cardVoucher(const Session& session, const CardVoucherData& d) {
     doc.addLine(labelled(tr("签名"), QString()));
     doc.addLine(ReportLine::space(12));
 
-    doc.summary << ReportLine::text(session.shopPhone);
-    doc.summary << ReportLine::text(session.shopAddress);
-    doc.summary << ReportLine::text(session.shopExtra);
+    addShopFooter(doc, session);
     return doc;
 }

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "core/money.h"
+#include "core/operation.h"
 #include "core/serials.h"
 #include "core/session.h"
 #include "platform/clock.h"
@@ -58,49 +59,47 @@ Outcome<CountItemChange> saveCountItem(Services& services, const CountItemEntry&
     if (!(count > 0)) return R::refuse(tr("可用次数必须大于0！"), "count");
     if (!moneyGreater(*amount, 0)) return R::refuse(tr("本次交费必须大于0！"), "amount");
     Database& db = services.db;
-    try {
-        Transaction tx(db);
-        const QString number = serial(services);
-        CountItemChange change = CountItemChange::Added;
-        // The list only ever holds the card on screen, so the service alone finds its row.
-        if (pending(db, e.service)) {
-            db.exec("update fy_csxhxmb set kycs= :kycs,bcjf= :bcjf,sslb= :sslb where fwmc= :fwmc ",
-                    {{":kycs", count}, {":bcjf", *amount}, {":sslb", e.category}, {":fwmc", e.service}});
-            change = CountItemChange::Changed;
-        } else {
-            insertPending(services, number, e.fykh, e.fyxm, e.service, count, *amount, e.category);
-        }
-        tx.commit();
-        return change;
-    } catch (const DbError& err) {
-        return R::refuse(err.message());
-    }
+    return writeAll<CountItemChange>(
+        db,
+        [&]() -> Outcome<CountItemChange> {
+            const QString number = serial(services);
+            CountItemChange change = CountItemChange::Added;
+            // The list only ever holds the card on screen, so the service alone finds its row.
+            if (pending(db, e.service)) {
+                db.exec("update fy_csxhxmb set kycs= :kycs,bcjf= :bcjf,sslb= :sslb where fwmc= :fwmc ",
+                        {{":kycs", count}, {":bcjf", *amount}, {":sslb", e.category}, {":fwmc", e.service}});
+                change = CountItemChange::Changed;
+            } else {
+                insertPending(services, number, e.fykh, e.fyxm, e.service, count, *amount, e.category);
+            }
+            return change;
+        },
+        dbErrorMessage);
 }
 
 Outcome<> addPackage(Services& services, const QString& fykh, const QString& fyxm, const QString& package) {
     if (package.isEmpty()) return Outcome<>::refuse(tr("套餐名称不能为空！"), "package");
     Database& db = services.db;
-    try {
-        Transaction tx(db);
-        const QList<Row> rows = db.rows("select * from fy_tcb where tcmc= :tcmc ", {{":tcmc", package}});
-        if (rows.isEmpty()) return Outcome<>::refuse(tr("没有找到此套餐名称"), "package");
-        for (const Row& r : rows) {
-            const QString service = r.value("fwxm").toString();
-            const double count = r.value("kycs").toDouble();
-            const double amount = r.value("jfje").toDouble();
-            if (pending(db, service)) {
-                db.exec(
-                    "update fy_csxhxmb set kycs=kycs+ :kycs,bcjf=bcjf+ :bcjf,sslb= :sslb where fwmc= :fwmc ",
-                    {{":kycs", count}, {":bcjf", amount}, {":sslb", QString("")}, {":fwmc", service}});
-            } else {
-                insertPending(services, serial(services), fykh, fyxm, service, count, amount, QString(""));
+    return writeAll<Done>(
+        db,
+        [&]() -> Outcome<Done> {
+            const QList<Row> rows = db.rows("select * from fy_tcb where tcmc= :tcmc ", {{":tcmc", package}});
+            if (rows.isEmpty()) return Outcome<>::refuse(tr("没有找到此套餐名称"), "package");
+            for (const Row& r : rows) {
+                const QString service = r.value("fwxm").toString();
+                const double count = r.value("kycs").toDouble();
+                const double amount = r.value("jfje").toDouble();
+                if (pending(db, service)) {
+                    db.exec(
+                        "update fy_csxhxmb set kycs=kycs+ :kycs,bcjf=bcjf+ :bcjf,sslb= :sslb where fwmc= :fwmc ",
+                        {{":kycs", count}, {":bcjf", amount}, {":sslb", QString("")}, {":fwmc", service}});
+                } else {
+                    insertPending(services, serial(services), fykh, fyxm, service, count, amount, QString(""));
+                }
             }
-        }
-        tx.commit();
-        return Done{};
-    } catch (const DbError& err) {
-        return Outcome<>::refuse(err.message());
-    }
+            return Done{};
+        },
+        dbErrorMessage);
 }
 
 QList<Row> pendingCountItems(Database& db) {

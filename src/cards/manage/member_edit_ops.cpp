@@ -4,6 +4,7 @@
 
 #include "core/date_text.h"
 #include "core/money.h"
+#include "core/operation.h"
 #include "platform/database.h"
 #include "platform/password_hash.h"
 #include "platform/pinyin.h"
@@ -69,38 +70,37 @@ Outcome<> updateMember(Services& services, const MemberFields& typed) {
     // The slow hash is made before the write lock is taken.
     const QString newHash = f.password.isEmpty() ? QString() : hashPassword(f.password);
     Database& db = services.db;
-    try {
-        Transaction tx(db);
-        const QVariant discount =
-            db.scalar("select fwzk from fy_zzszb where jbmc= :jbmc ", {{":jbmc", f.fydj}});
-        if (discount.isNull()) return Outcome<>::refuse(tr("会员等级不能为空！"), kLevel);
-        const Params p{{":fyxm", f.fyxm},     {":pyzjh", personNameInitials(f.fyxm)},
-                       {":fydj", f.fydj},     {":fyzk", discount.toDouble()},
-                       {":yhfs", f.yhfs},     {":yhfssm", schemeNote(db, f.yhfs)},
-                       {":yxrq", validUntil}, {":bzsm", f.bzsm},
-                       {":cphm", f.cphm},     {":csrq", f.csrq},
-                       {":dwzy", f.dwzy},     {":lxdh", f.lxdh},
-                       {":email", f.email},   {":ppxh", f.ppxh},
-                       {":lxdz", f.lxdz},     {":qtxx", f.qtxx},
-                       {":fykh", f.fykh}};
-        const int changed = db.execAffected("update fy_khkhb set fyxm= :fyxm,pyzjh= :pyzjh,fydj= :fydj,fyzk= "
-                                            ":fyzk,yhfs= :yhfs,yhfssm= :yhfssm,"
-                                            "yxrq= :yxrq,bzsm= :bzsm,cphm= :cphm,csrq= :csrq,dwzy= "
-                                            ":dwzy,lxdh= :lxdh,email= :email,ppxh= :ppxh,"
-                                            "lxdz= :lxdz,qtxx= :qtxx where fykh= :fykh ",
-                                            p);
-        if (changed == 0) return Outcome<>::refuse(tr("没有找到此会员卡号！"), kCard);
-        // Empty fields keep the password: the stored hash cannot be shown, so they start empty.
-        // Dropping it is a deliberate choice of its own.
-        if (f.clearPassword)
-            db.exec("update fy_khkhb set fymm= :fymm where fykh= :fykh ",
-                    {{":fymm", QString("")}, {":fykh", f.fykh}});
-        else if (!newHash.isEmpty())
-            db.exec("update fy_khkhb set fymm= :fymm where fykh= :fykh ",
-                    {{":fymm", newHash}, {":fykh", f.fykh}});
-        tx.commit();
-        return Done{};
-    } catch (const DbError& e) {
-        return Outcome<>::refuse(e.message());
-    }
+    return writeAll<Done>(
+        db,
+        [&]() -> Outcome<Done> {
+            const QVariant discount =
+                db.scalar("select fwzk from fy_zzszb where jbmc= :jbmc ", {{":jbmc", f.fydj}});
+            if (discount.isNull()) return Outcome<>::refuse(tr("会员等级不能为空！"), kLevel);
+            const Params p{{":fyxm", f.fyxm},     {":pyzjh", personNameInitials(f.fyxm)},
+                           {":fydj", f.fydj},     {":fyzk", discount.toDouble()},
+                           {":yhfs", f.yhfs},     {":yhfssm", schemeNote(db, f.yhfs)},
+                           {":yxrq", validUntil}, {":bzsm", f.bzsm},
+                           {":cphm", f.cphm},     {":csrq", f.csrq},
+                           {":dwzy", f.dwzy},     {":lxdh", f.lxdh},
+                           {":email", f.email},   {":ppxh", f.ppxh},
+                           {":lxdz", f.lxdz},     {":qtxx", f.qtxx},
+                           {":fykh", f.fykh}};
+            const int changed = db.execAffected("update fy_khkhb set fyxm= :fyxm,pyzjh= :pyzjh,fydj= :fydj,fyzk= "
+                                                ":fyzk,yhfs= :yhfs,yhfssm= :yhfssm,"
+                                                "yxrq= :yxrq,bzsm= :bzsm,cphm= :cphm,csrq= :csrq,dwzy= "
+                                                ":dwzy,lxdh= :lxdh,email= :email,ppxh= :ppxh,"
+                                                "lxdz= :lxdz,qtxx= :qtxx where fykh= :fykh ",
+                                                p);
+            if (changed == 0) return Outcome<>::refuse(tr("没有找到此会员卡号！"), kCard);
+            // Empty fields keep the password: the stored hash cannot be shown, so they start empty.
+            // Dropping it is a deliberate choice of its own.
+            if (f.clearPassword)
+                db.exec("update fy_khkhb set fymm= :fymm where fykh= :fykh ",
+                        {{":fymm", QString("")}, {":fykh", f.fykh}});
+            else if (!newHash.isEmpty())
+                db.exec("update fy_khkhb set fymm= :fymm where fykh= :fykh ",
+                        {{":fymm", newHash}, {":fykh", f.fykh}});
+            return Done{};
+        },
+        dbErrorMessage);
 }
