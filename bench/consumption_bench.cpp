@@ -3,21 +3,13 @@
 #include "consumption/counter_ops.h"
 #include "consumption/item_ops.h"
 #include "consumption/settlement_ops.h"
-#include "core/services.h"
-#include "core/session.h"
-#include "core/settings.h"
 #include "core/store.h"
-#include "platform/clock.h"
-#include "platform/database.h"
-#include "platform/prompt.h"
-#include "platform/report.h"
-#include "platform/sms_device.h"
+#include "support/headless_services.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -34,19 +26,10 @@ int envInt(const char* name, int fallback) {
 // lines; MULAN_BENCH_MEMBERS makes a smaller one), with a catalogue to sell from. Targets: a
 // five-line checkout within 1.3 times a bare transaction writing the same rows, with exactly one
 // commit, and a member opened with his history in 5 ms.
-struct Shop {
-    QTemporaryDir dir;
-    FixedClock clock{QDateTime(QDate(2024, 3, 5), QTime(10, 0))};
-    Settings settings;
-    ScriptedPrompt prompt;
-    NoSmsDevice sms;
-    RecordingReportRenderer reports;
-    Session session;
-    Database db{"consumption_bench"};
-    Services services{db, session, settings, clock, prompt, sms, reports};
+struct Shop : TemporaryFolder, HeadlessServices {
     int members = 0;
 
-    Shop() {
+    Shop() : HeadlessServices({}, "consumption_bench") {
         settings.admin_password = "8888";
         members = envInt("MULAN_BENCH_MEMBERS", 200000);
         const QString source = cachedShopFile(clock, members, 3, 5, 2);

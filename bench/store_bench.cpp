@@ -4,19 +4,12 @@
 #include "members/card_list_ops.h"
 #include "core/rows_model.h"
 #include "core/serials.h"
-#include "core/session.h"
-#include "core/settings.h"
 #include "core/store.h"
-#include "platform/clock.h"
-#include "platform/database.h"
-#include "platform/prompt.h"
-#include "platform/report.h"
-#include "platform/sms_device.h"
+#include "support/headless_services.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
 #include <fstream>
@@ -38,17 +31,8 @@ double residentBytes() {
     return double(resident) * 4096;
 }
 
-struct Shop {
-    QTemporaryDir dir;
-    FixedClock clock{QDateTime(QDate(2024, 3, 5), QTime(10, 0))};
-    Settings settings;
-    Session session;
-    ScriptedPrompt prompt;
-    NoSmsDevice sms;
-    RecordingReportRenderer reports;
-    Database db{"bench"};
-    Services services{db, session, settings, clock, prompt, sms, reports};
-    Shop() {
+struct Shop : TemporaryFolder, HeadlessServices {
+    Shop() : HeadlessServices({}, "bench") {
         settings.admin_password = "8888";
         const QString source = cachedShopFile(clock, shopMembers(), 3, 5, 2);
         QDir(dir.path()).mkpath("dat");

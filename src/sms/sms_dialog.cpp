@@ -3,7 +3,6 @@
 #include "core/key_filter.h"
 #include "core/services.h"
 #include "core/settings.h"
-#include "platform/prompt.h"
 
 #include <QCloseEvent>
 #include <QGroupBox>
@@ -158,18 +157,4 @@ Outcome<SmsReport> sendSmsWithProgress(QWidget* parent, Services& services,
         [&] { return notice.cancelRequested(); });
     notice.finish();
     return report;
-}
-
-std::optional<SmsReport> sendOneSms(QWidget* parent, Services& services, const SmsRecipient& recipient,
-                                    const std::function<int(QDialog*)>& runModal) {
-    TFormdxts dialog(false, parent);
-    dialog.setRecipient(smsRecipientLabel(recipient));
-    dialog.setText(services.settings.strdxnr);
-    if (runModal(&dialog) != QDialog::Accepted || dialog.text().isEmpty()) return std::nullopt;
-    const auto report = sendSmsWithProgress(parent, services, {recipient}, dialog.text(), 1);
-    if (!report) {
-        services.prompt.warn(report.message());
-        return std::nullopt;
-    }
-    return report.value();
 }

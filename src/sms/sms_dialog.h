@@ -2,7 +2,6 @@
 
 #include <QDialog>
 #include <functional>
-#include <optional>
 
 #include "sms/sms_ops.h"
 
@@ -81,9 +80,3 @@ class SmsProgressDialog : public QDialog {
 Outcome<SmsReport> sendSmsWithProgress(QWidget* parent, Services& services,
                                        const QList<SmsRecipient>& recipients, const QString& text, int limit,
                                        const std::function<void(int)>& progress = {});
-
-// One message to one member: asks for the text (TFormdxts, opened through `runModal`) and sends it
-// with the notice. The report is for the window's failure panel; nothing when nothing was sent
-// (the operator gave up, or the send was refused, which has been shown).
-std::optional<SmsReport> sendOneSms(QWidget* parent, Services& services, const SmsRecipient& recipient,
-                                    const std::function<int(QDialog*)>& runModal);

@@ -52,7 +52,7 @@ SmsReport smsReport(const QList<SmsRecipient>& recipients, const QList<SmsStatus
 // has a phone; `progress` hears the 1-based count of every row as it is processed. Nothing is sent
 // when the device is not connected or the text is empty. The device works on a worker thread while
 // this turns the event loop; `cancelled`, asked before each row, stops the batch. Windows call
-// `sendSmsWithProgress` (cards/sms_dialog.h), which keeps the operator in a modal notice meanwhile.
+// `sendSmsWithProgress` (sms/sms_dialog.h), which keeps the operator in a modal notice meanwhile.
 Outcome<SmsReport> sendSms(const Session& session, const Settings& settings, SmsDevice& device,
                            const QList<SmsRecipient>& recipients, const QString& text, int limit,
                            const std::function<void(int)>& progress = {},

@@ -1,6 +1,6 @@
 #include "statistics/consumption_stats_window.h"
 
-#include "sms/sms_dialog.h"
+#include "sms/sms_sender.h"
 #include "core/date_picker.h"
 #include "core/grid.h"
 #include "core/rows_model.h"
@@ -20,7 +20,6 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -281,25 +280,12 @@ void TFormxhtj::buildRanking() {
     connect(t.page, &QueryPage::closeRequested, this, &ChildWindow::closeWindow);
 
     // The members the device refused a message, kept until emptied or hidden.
-    t.failurePanel = new QWidget(t.page);
-    t.failurePanel->setObjectName("failurePanel");
-    t.failures = new QPlainTextEdit(t.failurePanel);
-    t.failures->setReadOnly(true);
-    auto* clear = new QPushButton(tr("清空"), t.failurePanel);
-    auto* hide = new QPushButton(tr("隐藏"), t.failurePanel);
-    clear->setObjectName("清空");
-    hide->setObjectName("隐藏");
-    auto* panelButtons = new QHBoxLayout;
-    panelButtons->addWidget(clear);
-    panelButtons->addWidget(hide);
-    auto* panelLayout = new QVBoxLayout(t.failurePanel);
-    panelLayout->addWidget(t.failures);
-    panelLayout->addLayout(panelButtons);
-    t.failurePanel->setMaximumWidth(320);
-    t.failurePanel->hide();
-    t.page->gridRow()->addWidget(t.failurePanel);
-    connect(clear, &QPushButton::clicked, t.failures, &QPlainTextEdit::clear);
-    connect(hide, &QPushButton::clicked, t.failurePanel, &QWidget::hide);
+    auto* failures = new SmsFailurePanel(t.page);
+    t.failurePanel = failures;
+    t.failures = failures->list();
+    t.page->gridRow()->addWidget(failures);
+    sms_ = new SmsSender(this, services_, [this](QDialog* dialog) { return runModal(dialog); }, t.progress,
+                         failures);
     connect(t.page->button("单个发短信"), &QPushButton::clicked, this, &TFormxhtj::sendSingleSms);
     connect(t.page->button("批量发短信"), &QPushButton::clicked, this, &TFormxhtj::sendBatchSms);
     tabs_->addTab(t.page, tr("会员消费排行"));
@@ -348,23 +334,12 @@ void TFormxhtj::buildEmployees() {
     tabs_->addTab(t.page, tr("员工服务统计"));
 }
 
-void TFormxhtj::showFailures(const QStringList& lines, bool show) {
-    ranking_.failures->setPlainText(lines.join('\n'));
-    if (show) ranking_.failurePanel->show();
-}
-
-bool TFormxhtj::smsPossible() {
-    if (!ranking_.page->lastQuery() || ranking_.page->model()->rowCount() == 0) return false;
-    const auto ready = smsReady(services_.session);
-    if (!ready) {
-        services_.prompt.warn(ready.message());
-        return false;
-    }
-    return true;
+bool TFormxhtj::rankingShown() const {
+    return ranking_.page->lastQuery() && ranking_.page->model()->rowCount() > 0;
 }
 
 void TFormxhtj::sendSingleSms() {
-    if (!smsPossible()) return;
+    if (!rankingShown() || !sms_->ready()) return;
     const int row = std::max(0, ranking_.page->grid()->currentIndex().row());
     const auto contact = rankingContacts(services_.db, ranking_.page->lastQuery()->list, row, 1);
     if (!contact) {
@@ -372,45 +347,22 @@ void TFormxhtj::sendSingleSms() {
         return;
     }
     if (contact->isEmpty()) return;
-    showFailures({smsFailureHeading()}, false);
-    const auto report = sendOneSms(this, services_, smsRecipient(contact->first()), runModal);
-    if (!report) return;
-    showFailures(report->failures, report->failed());
-    if (!report->sentTo.isEmpty()) services_.prompt.info(tr("发送成功！"));
+    sms_->sendOne(smsRecipient(contact->first()));
 }
 
 void TFormxhtj::sendBatchSms() {
-    if (!smsPossible()) return;
-    showFailures({smsFailureHeading()}, false);
-    TFormdxts dialog(true, this);
-    dialog.setText(services_.settings.strdxnr);
-    if (runModal(&dialog) != QDialog::Accepted || dialog.text().isEmpty()) return;
-    const auto limit = smsBatchLimit(dialog.sendAll(), dialog.countText());
-    if (!limit) {
-        services_.prompt.error(limit.message());
-        return;
-    }
-    const auto contacts = rankingContacts(services_.db, ranking_.page->lastQuery()->list, 0, limit.value());
-    if (!contacts) {
-        services_.prompt.error(contacts.message(), tr("错误"));
-        return;
-    }
-    QList<SmsRecipient> recipients;
-    for (const Row& r : contacts.value())
-        recipients << smsRecipient(r);
-    QueryModel* model = ranking_.page->model();
-    ranking_.page->grid()->setCurrentIndex(model->index(0, model->firstDataColumn()));
-    const auto report =
-        sendSmsWithProgress(this, services_, recipients, dialog.text(), limit.value(), [this](int n) {
-            ranking_.progress->setText(tr("正在发送第") + QString::number(n) + tr("条"));
+    if (!rankingShown()) return;
+    sms_->sendBatch(
+        [this](int limit) -> Outcome<QList<SmsRecipient>> {
+            const auto contacts = rankingContacts(services_.db, ranking_.page->lastQuery()->list, 0, limit);
+            if (!contacts) return Outcome<QList<SmsRecipient>>::refuse(contacts.message());
+            QList<SmsRecipient> recipients;
+            for (const Row& r : contacts.value())
+                recipients << smsRecipient(r);
+            return recipients;
+        },
+        [this] {
+            QueryModel* model = ranking_.page->model();
+            ranking_.page->grid()->setCurrentIndex(model->index(0, model->firstDataColumn()));
         });
-    if (!report) {
-        services_.prompt.warn(report.message());
-        return;
-    }
-    showFailures(report->failures, report->failed());
-    ranking_.page->grid()->setCurrentIndex(model->index(0, model->firstDataColumn()));
-    services_.prompt.info(report->cancelled ? tr("已停止发送，共处理%1条。").arg(report->processed)
-                                            : tr("发送完成！"));
-    ranking_.progress->clear();
 }

@@ -16,6 +16,7 @@ class QTabWidget;
 class QTableView;
 class QueryModel;
 class QueryPage;
+class SmsSender;
 class TakingsChart;
 
 // TFormxhtj "消费统计": the checkouts of a period with their lines and takings per day
@@ -89,14 +90,14 @@ class TFormxhtj : public ChildWindow {
     void buildRanking();
     void buildEmployees();
     void summaryQueried();
-    void showFailures(const QStringList& lines, bool show);
-    // True when the ranking lists members and the SMS device is there (else says why).
-    bool smsPossible();
+    // True when a ranking query has listed members.
+    bool rankingShown() const;
 
     QTabWidget* tabs_;
     SummaryTab summary_;
     LinesTab lines_;
     RankingTab ranking_;
     EmployeeTab employees_;
+    SmsSender* sms_ = nullptr;
     QList<DailyTakings> takings_;
 };

@@ -10,6 +10,7 @@
 #include "consumption/count_use_window.h"
 #include "core/main_window.h"
 #include "core/rows_model.h"
+#include "support/scripted_dialogs.h"
 
 namespace {
 
@@ -20,24 +21,15 @@ void giveUses(TestWorld& w) {
     w.db.exec("update fy_khkhb set ycs=10 where fykh='8003'");
 }
 
-struct Counter {
+struct Counter : ScriptedDialogs {
     explicit Counter(TestWorld& w) : window(w.services) {
         installCountUse(window, w.services);
-        window.runModal = [this](QDialog* d) {
-            seen << d->objectName();
-            if (steps.isEmpty()) {
-                ADD_FAILURE() << "unexpected dialog " << d->objectName().toStdString();
-                return int(QDialog::Rejected);
-            }
-            return steps.takeFirst()(d);
-        };
+        window.runModal = [this](QDialog* d) { return (*this)(d); };
     }
     void find(const QString& card) {
         window.searchEdit()->setText(card);
         window.lookUp();
     }
-    QList<std::function<int(QDialog*)>> steps;
-    QStringList seen;
     TFormfykh window;
 };
 

@@ -18,22 +18,9 @@
 #include "core/main_window.h"
 #include "core/session.h"
 #include "platform/password_hash.h"
+#include "support/scripted_dialogs.h"
 
 namespace {
-
-// Answers the dialogs the counter window opens, in the order given; unexpected ones fail.
-struct Dialogs {
-    QList<std::function<int(QDialog*)>> steps;
-    QStringList seen;
-    int operator()(QDialog* dialog) {
-        seen << dialog->objectName();
-        if (steps.isEmpty()) {
-            ADD_FAILURE() << "unexpected dialog " << dialog->objectName().toStdString();
-            return QDialog::Rejected;
-        }
-        return steps.takeFirst()(dialog);
-    }
-};
 
 struct Counter {
     explicit Counter(TestWorld& w) : world(w), window(w.services) {
@@ -44,7 +31,7 @@ struct Counter {
         window.lookUp();
     }
     TestWorld& world;
-    Dialogs dialogs;
+    ScriptedDialogs dialogs;
     TFormfykh window;
 };
 

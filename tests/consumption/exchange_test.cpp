@@ -12,6 +12,7 @@
 #include "consumption/exchange_window.h"
 #include "core/main_window.h"
 #include "platform/password_hash.h"
+#include "support/scripted_dialogs.h"
 
 namespace {
 
@@ -282,16 +283,9 @@ TEST(PointsExchange, GoodsSearchByNamePinyinOrCode) {
 
 namespace {
 
-struct ExchangeCounter {
+struct ExchangeCounter : ScriptedDialogs {
     explicit ExchangeCounter(ExchangeShop& shop) : s(shop), window(shop.w.services) {
-        window.runModal = [this](QDialog* d) {
-            seen << d->objectName();
-            if (steps.isEmpty()) {
-                ADD_FAILURE() << "unexpected dialog " << d->objectName().toStdString();
-                return int(QDialog::Rejected);
-            }
-            return steps.takeFirst()(d);
-        };
+        window.runModal = [this](QDialog* d) { return (*this)(d); };
         installPointsExchange(window);
     }
     void find(const QString& text) {
@@ -305,8 +299,6 @@ struct ExchangeCounter {
     }
 
     ExchangeShop& s;
-    QList<std::function<int(QDialog*)>> steps;
-    QStringList seen;
     TFormfykh window;
 };
 

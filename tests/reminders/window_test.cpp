@@ -27,6 +27,7 @@
 #include "reminders/reminder_window.h"
 #include "reminders/reminders_install.h"
 #include "reminders_fixture.h"
+#include "support/scripted_dialogs.h"
 
 namespace {
 
@@ -136,20 +137,6 @@ TEST(ReminderWindow, TheNavigatorButtonShowsItAndRowsAreAcknowledged) {
     EXPECT_EQ(x->birthdays()->rowCount(), 0);
 }
 
-// Answers the dialogs a window opens, in order.
-struct Dialogs {
-    QList<std::function<int(QDialog*)>> steps;
-    QStringList seen;
-    int operator()(QDialog* dialog) {
-        seen << dialog->objectName();
-        if (steps.isEmpty()) {
-            ADD_FAILURE() << "unexpected dialog " << dialog->objectName().toStdString();
-            return QDialog::Rejected;
-        }
-        return steps.takeFirst()(dialog);
-    }
-};
-
 TEST(AppointmentWindow, BookChangeListAndDelete) {
     TestWorld w(true);
     Frame f(w);
@@ -159,7 +146,7 @@ TEST(AppointmentWindow, BookChangeListAndDelete) {
     EXPECT_EQ(list->fromDate()->text(), "2023-12-06");
     EXPECT_EQ(list->toDate()->text(), "2024-03-05");
     EXPECT_EQ(list->stateFilter()->currentText(), "所有");
-    Dialogs dialogs;
+    ScriptedDialogs dialogs;
     list->runModal = [&](QDialog* d) { return dialogs(d); };
 
     // "新增": two appointments in a row, the second found through the member look-up.
@@ -278,7 +265,7 @@ TEST(EventDialogs, TheCounterCopyRecordsTheMemberShownThere) {
 TEST(EventDialogs, TheCounterListsAddsChangesAndDeletesTheMemberEvents) {
     TestWorld w(true);
     TFormfykh counter(w.services);
-    Dialogs dialogs;
+    ScriptedDialogs dialogs;
     counter.runModal = [&](QDialog* d) { return dialogs(d); };
     MemberEventsPage* page = counter.eventsPage();
     page->addEvent();

@@ -71,10 +71,7 @@ std::optional<QString> postgresUnavailable() {
 }
 
 TestWorld::TestWorld(bool demo, Backend backend)
-    : settings(QDir(dir.path()).filePath("mulan.ini")),
-      clock(QDateTime(QDate(2024, 3, 5), QTime(10, 0, 0))),
-      db(QString("test%1").arg(++nextConnection)),
-      services{db, session, settings, clock, prompt, sms, reports} {
+    : HeadlessServices(QDir(dir.path()).filePath("mulan.ini"), QString("test%1").arg(++nextConnection)) {
     settings.admin_password = kTestAdminPassword;
     if (backend == Backend::Postgres) {
         if (const auto reason = postgresUnavailable()) throw std::runtime_error(reason->toStdString());

@@ -1,17 +1,9 @@
 #pragma once
 
-#include <QTemporaryDir>
 #include <optional>
 #include <ostream>
 
-#include "core/services.h"
-#include "core/session.h"
-#include "core/settings.h"
-#include "platform/clock.h"
-#include "platform/database.h"
-#include "platform/prompt.h"
-#include "platform/report.h"
-#include "platform/sms_device.h"
+#include "support/headless_services.h"
 
 // The store a test world runs on. A test process runs its worlds on PostgreSQL when
 // MULAN_TEST_BACKEND is "postgresql"; MULAN_TEST_PGSQL then names a throw-away server
@@ -25,23 +17,13 @@ std::optional<QString> postgresUnavailable();
 // A fresh world per test: its own program folder and database, a clock fixed at
 // 2024-03-05 10:00:00, a scripted prompt, no SMS device, reports recorded instead of shown, the
 // operator "admin" numbered "001".
-struct TestWorld {
+struct TestWorld : TemporaryFolder, HeadlessServices {
     explicit TestWorld(bool demo = false) : TestWorld(demo, processBackend()) {}
     TestWorld(bool demo, Backend backend);
     ~TestWorld();
 
     QString home() const { return dir.path(); }
     bool onPostgres() const { return db.dialect().kind() == Dialect::Postgres; }
-
-    QTemporaryDir dir;
-    Settings settings;
-    FixedClock clock;
-    ScriptedPrompt prompt;
-    NoSmsDevice sms;
-    RecordingReportRenderer reports;
-    Session session;
-    Database db;
-    Services services;
 
     // Makes the store refuse writes as a failing disk would: every `event` ("insert", "update" or
     // "delete") on `table`, where `condition` holds when given (written with new./old.), fails with

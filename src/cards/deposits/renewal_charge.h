@@ -2,14 +2,13 @@
 
 #include <optional>
 
-#include "payment/charge_window.h"
+#include "cards/deposits/deposit_charge.h"
 #include "cards/deposits/renewal_ops.h"
 
-// TFormjffs1 "收费窗体", the count-item renewal variant: every mode but "储值卡", "微信" chosen
-// at first, the amount due written into every page; a page change only selects its mode, so what
-// was typed on any page stays. "确定" settles the renewal; once committed the receipt can be
-// printed from the records written.
-class TFormjffs1 : public ChargeWindow {
+// TFormjffs1 "收费窗体", the count-item renewal variant of the deposit charge window: "微信"
+// chosen at first; a page change only selects its mode, so what was typed on any page stays.
+// "确定" settles the renewal.
+class TFormjffs1 : public DepositCharge {
     Q_OBJECT
   public:
     // `totals` are what the renewal window's "保存" read: amount due, uses bought, uses before.
@@ -18,13 +17,13 @@ class TFormjffs1 : public ChargeWindow {
 
     const std::optional<RenewalResult>& result() const { return result_; }
 
-    // "打印小票": the receipt of the renewal as it stands, before it is confirmed.
-    void printReceipt();
-
   protected:
     PageChangeReset pageChangeReset() const override;
     QString question(const Payment& payment) const override;
-    void paymentCaptured(const Payment& payment) override;
+    Outcome<Done> settle(const Payment& payment) override;
+    QString printQuestion() const override;
+    Outcome<ReportDocument> committedReceipt() const override;
+    Outcome<ReportDocument> previewReceipt() const override;
 
   private:
     QString fykh_;

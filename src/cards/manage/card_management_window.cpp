@@ -4,8 +4,8 @@
 #include "cards/manage/member_edit_window.h"
 #include "cards/manage/member_info_window.h"
 #include "cards/manage/points_threshold_dialog.h"
-#include "sms/sms_dialog.h"
 #include "sms/sms_ops.h"
+#include "sms/sms_sender.h"
 #include "core/grid.h"
 #include "core/rows_model.h"
 #include "core/session.h"
@@ -95,19 +95,9 @@ TFormfykgl::TFormfykgl(Services& services, QWidget* parent)
         grid_->setColumnWidth(c,
                               std::max(grid_->columnWidth(c), grid_->horizontalHeader()->sectionSizeHint(c)));
 
-    failurePanel_ = new QWidget(this);
-    failures_ = new QPlainTextEdit(failurePanel_);
-    failures_->setReadOnly(true);
-    auto* clear = new QPushButton(tr("清空"), failurePanel_);
-    auto* hide = new QPushButton(tr("隐藏"), failurePanel_);
-    auto* panelButtons = new QHBoxLayout;
-    panelButtons->addWidget(clear);
-    panelButtons->addWidget(hide);
-    auto* panelLayout = new QVBoxLayout(failurePanel_);
-    panelLayout->addWidget(failures_);
-    panelLayout->addLayout(panelButtons);
-    failurePanel_->setMaximumWidth(320);
-    failurePanel_->hide();
+    failurePanel_ = new SmsFailurePanel(this);
+    sms_ = new SmsSender(this, services_, [this](QDialog* dialog) { return runModal(dialog); }, progress_,
+                         failurePanel_);
 
     auto* centre = new QHBoxLayout;
     centre->addWidget(grid_, 1);
@@ -137,8 +127,6 @@ TFormfykgl::TFormfykgl(Services& services, QWidget* parent)
     connect(buttons_["返回"], &QPushButton::clicked, this, &TFormfykgl::closeWindow);
     connect(buttons_["单个发短信"], &QPushButton::clicked, this, &TFormfykgl::sendSingleSms);
     connect(buttons_["批量发短信"], &QPushButton::clicked, this, &TFormfykgl::sendBatchSms);
-    connect(clear, &QPushButton::clicked, failures_, &QPlainTextEdit::clear);
-    connect(hide, &QPushButton::clicked, failurePanel_, &QWidget::hide);
 
     showRows(allCards());
 }
@@ -296,53 +284,22 @@ void TFormfykgl::exportMembers(MemberExport kind) {
     exportList(grid_);
 }
 
-void TFormfykgl::showFailures(const QStringList& lines, bool show) {
-    failures_->setPlainText(lines.join('\n'));
-    if (show) failurePanel_->show();
+QWidget* TFormfykgl::failurePanel() const {
+    return failurePanel_;
+}
+
+QPlainTextEdit* TFormfykgl::failureList() const {
+    return failurePanel_->list();
 }
 
 void TFormfykgl::sendSingleSms() {
     const auto card = currentCard();
-    if (!card) return;
-    const auto ready = smsReady(services_.session);
-    if (!ready) {
-        services_.prompt.warn(ready.message());
-        return;
-    }
-    const auto report = sendOneSms(this, services_, smsRecipient(*card), runModal);
-    if (!report) return;
-    showFailures(report->failures, report->failed());
-    if (!report->sentTo.isEmpty()) services_.prompt.info(tr("发送成功！"));
+    if (!card || !sms_->ready()) return;
+    sms_->sendOne(smsRecipient(*card));
 }
 
 void TFormfykgl::sendBatchSms() {
     if (model_->rowCount() == 0) return;
-    const auto ready = smsReady(services_.session);
-    if (!ready) {
-        services_.prompt.warn(ready.message());
-        return;
-    }
-    TFormdxts dialog(true, this);
-    dialog.setText(services_.settings.strdxnr);
-    if (runModal(&dialog) != QDialog::Accepted || dialog.text().isEmpty()) return;
-    const auto limit = smsBatchLimit(dialog.sendAll(), dialog.countText());
-    if (!limit) {
-        services_.prompt.error(limit.message());
-        return;
-    }
-    setCurrentRow(0);
-    const auto report = sendSmsWithProgress(this, services_, recipients(*model_, limit.value()), dialog.text(),
-                                            limit.value(), [this](int n) {
-                                                progress_->setText(tr("正在发送第") + QString::number(n) +
-                                                                   tr("条"));
-                                            });
-    if (!report) {
-        services_.prompt.warn(report.message());
-        return;
-    }
-    showFailures(report->failures, report->failed());
-    setCurrentRow(0);
-    services_.prompt.info(report->cancelled ? tr("已停止发送，共处理%1条。").arg(report->processed)
-                                            : tr("发送完成！"));
-    progress_->clear();
+    sms_->sendBatch([this](int limit) { return Outcome<QList<SmsRecipient>>(recipients(*model_, limit)); },
+                    [this] { setCurrentRow(0); });
 }

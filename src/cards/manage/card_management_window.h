@@ -16,6 +16,8 @@ class QPlainTextEdit;
 class QPushButton;
 class QTableView;
 class QueryModel;
+class SmsFailurePanel;
+class SmsSender;
 
 // TFormfykgl "会员卡管理": the member card list with its search, the card operations on the
 // current card, the member exports and the SMS messages to members.
@@ -41,8 +43,8 @@ class TFormfykgl : public ChildWindow {
     QLineEdit* birthdayEdit() const { return birthday_; }
     QLabel* progressLabel() const { return progress_; }
     QLabel* countLabel() const { return count_; }
-    QWidget* failurePanel() const { return failurePanel_; }
-    QPlainTextEdit* failureList() const { return failures_; }
+    QWidget* failurePanel() const;
+    QPlainTextEdit* failureList() const;
     QMenu* otherMenu() const { return otherMenu_; }
     QPushButton* button(const QString& caption) const;
     QAction* menuAction(const QString& caption) const;
@@ -69,7 +71,6 @@ class TFormfykgl : public ChildWindow {
   private:
     void buildMenu();
     bool showRows(const PagedQuery& query);
-    void showFailures(const QStringList& lines, bool show);
     void runOperation(const QString& caption);
 
     QLineEdit* search_;
@@ -78,8 +79,8 @@ class TFormfykgl : public ChildWindow {
     QLabel* count_;
     QTableView* grid_;
     QueryModel* model_;
-    QWidget* failurePanel_;
-    QPlainTextEdit* failures_;
+    SmsFailurePanel* failurePanel_;
+    SmsSender* sms_;
     QMenu* otherMenu_;
     QHash<QString, QPushButton*> buttons_;
     QHash<QString, QAction*> actions_;
