@@ -6,6 +6,7 @@
 #include "core/date_picker.h"
 #include "core/main_window.h"
 #include "platform/workbook_writer.h"
+#include "support/stats_support.h"
 #include "support/test_world.h"
 
 #include <QCoreApplication>
@@ -19,16 +20,7 @@
 
 namespace {
 
-// Records what an export would write.
-struct RecordingWriter : WorkbookWriter {
-    bool write(const QString&, const QStringList& t, const QList<QVariantList>& r, QString*) override {
-        titles = t;
-        rows = r;
-        return true;
-    }
-    QStringList titles;
-    QList<QVariantList> rows;
-};
+using stats_test::RecordingWriter;
 
 struct ConversionWindow : ::testing::Test {
     TestWorld w;
