@@ -13,13 +13,13 @@
 #include "operators/operators_install.h"
 #include "platform/clock.h"
 #include "platform/database.h"
+#include "platform/gsm_modem.h"
 #include "platform/logging_prompt.h"
 #include "platform/message_box_prompt.h"
 #include "platform/report_output.h"
-#include "platform/gsm_modem.h"
 #include "platform/rotating_log.h"
-#include "statistics/statistics_install.h"
 #include "reminders/reminders_install.h"
+#include "statistics/statistics_install.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -69,7 +69,8 @@ int main(int argc, char* argv[]) {
     QCommandLineOption homeOption("home", "Program folder (settings, dat/, backup/, 帮助说明).", "DIR");
     parser.addOption(homeOption);
     QCommandLineOption databaseOption(
-        "database", "The store for this run, over the settings file: postgresql://user@host:port/name or sqlite.",
+        "database",
+        "The store for this run, over the settings file: postgresql://user@host:port/name or sqlite.",
         "ADDRESS");
     parser.addOption(databaseOption);
     parser.process(app);
@@ -108,7 +109,8 @@ int main(int argc, char* argv[]) {
     operationLog.setOpeningStore(false);
     if (!opened) {
         log.write(QStringLiteral("错误"), QStringLiteral("data error：") + error);
-        QMessageBox::critical(nullptr, QStringLiteral("沐岚美容"), QStringLiteral("data error") + "\n" + error);
+        QMessageBox::critical(nullptr, QStringLiteral("沐岚美容"),
+                              QStringLiteral("data error") + "\n" + error);
         return 1;
     }
     Services services{db, session, settings, clock, prompt, sms, reports};

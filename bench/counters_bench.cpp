@@ -30,7 +30,9 @@ QString field(const QString& connection, const QString& key) {
     return m.hasMatch() ? m.captured(1) : QString();
 }
 
-QString cardOf(int counter, int i) { return QString("77%1%2").arg(counter).arg(i, 3, 10, QChar('0')); }
+QString cardOf(int counter, int i) {
+    return QString("77%1%2").arg(counter).arg(i, 3, 10, QChar('0'));
+}
 
 // One counter: checkouts of one service paid from its own cards' balances until the time is up.
 int runCounter(const QString& home, int counter, int seconds) {
@@ -88,13 +90,15 @@ bool prepare(const QString& home, const QString& pg, QString* error) {
         shop.settings.db_user = o.user;
         shop.settings.db_password = o.password;
     }
-    if (!shop.settings.save() || !openStore(shop.db, home, shop.settings, shop.clock, error, true)) return false;
+    if (!shop.settings.save() || !openStore(shop.db, home, shop.settings, shop.clock, error, true))
+        return false;
     for (int c = 0; c < 4; ++c)
         for (int i = 0; i < kCardsPerCounter; ++i)
-            shop.db.exec("insert into fy_khkhb(fykh,fyxm,pyzjh,fydj,fyzk,yhfs,yhfssm,ckje,kxhje,fyjf,fyzjf,ljxhje,"
-                         "bcyjedh,ycs,sfky,drq,sj) values(:k,'bench','bench','普通卡',0.95,'','',0,1000000000,0,0,0,0,"
-                         "0,'是',:d,:t)",
-                         {{":k", cardOf(c, i)}, {":d", shop.clock.today()}, {":t", shop.clock.now()}});
+            shop.db.exec(
+                "insert into fy_khkhb(fykh,fyxm,pyzjh,fydj,fyzk,yhfs,yhfssm,ckje,kxhje,fyjf,fyzjf,ljxhje,"
+                "bcyjedh,ycs,sfky,drq,sj) values(:k,'bench','bench','普通卡',0.95,'','',0,1000000000,0,0,0,0,"
+                "0,'是',:d,:t)",
+                {{":k", cardOf(c, i)}, {":d", shop.clock.today()}, {":t", shop.clock.now()}});
     return true;
 }
 
@@ -126,7 +130,8 @@ double measure(const QString& program, const QString& home, int counters, int se
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
-    if (args.size() >= 5 && args[1] == "--counter") return runCounter(args[2], args[3].toInt(), args[4].toInt());
+    if (args.size() >= 5 && args[1] == "--counter")
+        return runCounter(args[2], args[3].toInt(), args[4].toInt());
     const int seconds = args.size() >= 2 ? args[1].toInt() : 10;
 
     const QString pg = qEnvironmentVariable("MULAN_TEST_PGSQL");
@@ -151,7 +156,8 @@ int main(int argc, char** argv) {
         const double one = measure(app.applicationFilePath(), home.path(), 1, seconds);
         const double two = measure(app.applicationFilePath(), home.path(), 2, seconds);
         const double four = measure(app.applicationFilePath(), home.path(), 4, seconds);
-        std::printf("%-11s %8.1f/s %8.1f/s %8.1f/s %7.2fx %7.2fx\n", b.name, one, two, four, two / one, four / one);
+        std::printf("%-11s %8.1f/s %8.1f/s %8.1f/s %7.2fx %7.2fx\n", b.name, one, two, four, two / one,
+                    four / one);
         std::fflush(stdout);
     }
     return 0;

@@ -1,6 +1,7 @@
 #include "data_generator.h"
 
 #include "core/list_export.h"
+#include "core/query_page.h"
 #include "core/rows_model.h"
 #include "core/schema.h"
 #include "core/settings.h"
@@ -11,7 +12,6 @@
 #include "platform/workbook_writer.h"
 #include "statistics/consumption_stats_ops.h"
 #include "statistics/goods_stats_ops.h"
-#include "core/query_page.h"
 #include "statistics/shift_ops.h"
 
 #include <QApplication>

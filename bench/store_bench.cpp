@@ -1,10 +1,10 @@
 #include "data_generator.h"
 
 #include "cards/issue/card_issue_ops.h"
-#include "members/card_list_ops.h"
 #include "core/rows_model.h"
 #include "core/serials.h"
 #include "core/store.h"
+#include "members/card_list_ops.h"
 #include "support/headless_services.h"
 
 #include <QCoreApplication>
@@ -125,7 +125,8 @@ void BM_MemberLookUpFullScan(benchmark::State& state) {
     state.SetLabel(l.name);
     const PagedQuery q = memberLookup(l.text);
     for (auto _ : state) {
-        benchmark::DoNotOptimize(s.db.scalar("select count(*) from fy_khkhb not indexed where " + q.where, q.params));
+        benchmark::DoNotOptimize(
+            s.db.scalar("select count(*) from fy_khkhb not indexed where " + q.where, q.params));
     }
 }
 BENCHMARK(BM_MemberLookUpFullScan)->DenseRange(0, std::size(kLookUps) - 1)->Unit(benchmark::kMicrosecond);

@@ -115,21 +115,25 @@ Outcome<Saved> saveGoods(Database& db, const GoodsRequest& r) {
                                {{":spmc", r.spmc}})
                          .toInt() > 0;
             if (exists) {
-                db.exec("update fy_spmcszb set sslb= :sslb,spdw= :spdw,xsdj= :xsdj,jhdj= :jhdj,spsl= :spsl,tcfs= "
-                        ":tcfs,"
-                        "tcl= :tcl,tcje= :tcje,sfcyjf= :sfcyjf,bzsm= :bzsm,sfcykc= :sfcykc,spbh= :spbh "
-                        " where spmc= :spmc ",
-                        p);
+                db.exec(
+                    "update fy_spmcszb set sslb= :sslb,spdw= :spdw,xsdj= :xsdj,jhdj= :jhdj,spsl= :spsl,tcfs= "
+                    ":tcfs,"
+                    "tcl= :tcl,tcje= :tcje,sfcyjf= :sfcyjf,bzsm= :bzsm,sfcykc= :sfcykc,spbh= :spbh "
+                    " where spmc= :spmc ",
+                    p);
                 return Saved{true, tr("修改保存成功！")};
             }
-            db.exec("insert into "
-                    "fy_spmcszb(sslb,spmc,pyzjh,spdw,xsdj,jhdj,spsl,zzdz,tcfs,tcl,tcje,sfcyjf,bzsm,sfcykc,spbh) "
-                    "values(:sslb,:spmc,:pyzjh,:spdw,:xsdj,:jhdj,:spsl,:zzdz,:tcfs,:tcl,:tcje,:sfcyjf,:bzsm,:"
-                    "sfcykc,:spbh)",
-                    insert);
+            db.exec(
+                "insert into "
+                "fy_spmcszb(sslb,spmc,pyzjh,spdw,xsdj,jhdj,spsl,zzdz,tcfs,tcl,tcje,sfcyjf,bzsm,sfcykc,spbh) "
+                "values(:sslb,:spmc,:pyzjh,:spdw,:xsdj,:jhdj,:spsl,:zzdz,:tcfs,:tcl,:tcje,:sfcyjf,:bzsm,:"
+                "sfcykc,:spbh)",
+                insert);
             return Saved{false, {}};
         },
-        [&](const DbError&) { return Refusal{exists ? tr("数据修改失败！") : tr("数据保存失败！"), {}, {}}; });
+        [&](const DbError&) {
+            return Refusal{exists ? tr("数据修改失败！") : tr("数据保存失败！"), {}, {}};
+        });
 }
 
 QString deleteGoodsQuestion(Database& db, const QString& spmc) {

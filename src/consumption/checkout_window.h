@@ -2,8 +2,8 @@
 
 #include <optional>
 
-#include "payment/charge_window.h"
 #include "consumption/settlement_ops.h"
+#include "payment/charge_window.h"
 
 // TFormjffsxh "收费窗体": the checkout of the consumption entered in the item window. It opens on
 // the "储值卡" page with the item total as the amount due, and every page turned to asks for the

@@ -14,10 +14,6 @@
 #include <memory>
 
 #include "cards/issue/card_issue_window.h"
-#include "members/card_list_ops.h"
-#include "members/event_dialog.h"
-#include "members/member_password_dialog.h"
-#include "members/member_picker.h"
 #include "consumption/appointment_picker.h"
 #include "consumption/counter_ops.h"
 #include "consumption/item_window.h"
@@ -25,6 +21,10 @@
 #include "core/money.h"
 #include "core/rows_model.h"
 #include "core/session.h"
+#include "members/card_list_ops.h"
+#include "members/event_dialog.h"
+#include "members/member_password_dialog.h"
+#include "members/member_picker.h"
 #include "platform/prompt.h"
 
 namespace {
@@ -142,7 +142,8 @@ TFormfykh::TFormfykh(Services& services, QWidget* parent)
     exchangeLayout->addWidget(exchangeGrid_, 1);
     pages_->addTab(exchangePage, tr("兑换商品"));
     events_ = new MemberEventsPage(
-        services_, [this] { return cardShown(); }, [this] { return fields_["fyxm"]->text().trimmed(); }, pages_);
+        services_, [this] { return cardShown(); }, [this] { return fields_["fyxm"]->text().trimmed(); },
+        pages_);
     events_->runModal = [this](QDialog* dialog) { return runModal(dialog); };
     pages_->addTab(events_, tr("会员事件"));
     auto* historyLayout = new QVBoxLayout(historyGroup);

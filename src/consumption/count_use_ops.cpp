@@ -2,12 +2,12 @@
 
 #include <QCoreApplication>
 
-#include "members/card_list_ops.h"
 #include "consumption/consumption_summary.h"
 #include "core/money.h"
 #include "core/operation.h"
 #include "core/serials.h"
 #include "core/session.h"
+#include "members/card_list_ops.h"
 #include "payment/voucher.h"
 #include "platform/clock.h"
 

@@ -20,7 +20,6 @@ struct Session;
 
 enum class CountDirection { Use, Reversal };
 
-
 // The member's count items, in purchase order.
 Outcome<QList<Row>> countItemsOf(Database& db, const QString& fykh);
 // The services chosen so far, in the order they were added.

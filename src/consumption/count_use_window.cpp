@@ -13,13 +13,13 @@
 #include <memory>
 
 #include "basicdata/employee_ops.h"
-#include "members/card_list_ops.h"
-#include "members/member_password_dialog.h"
 #include "consumption/consumption_window.h"
 #include "consumption/counter_ops.h"
 #include "core/grid.h"
 #include "core/money.h"
 #include "core/session.h"
+#include "members/card_list_ops.h"
+#include "members/member_password_dialog.h"
 #include "platform/prompt.h"
 
 TFormcsxh::TFormcsxh(Services& services, CountUseWindowMember member, QWidget* parent)

@@ -101,10 +101,14 @@ Outcome<Done> pickExchangeGoods(Services& services, const ExchangeMember& member
         // pick of the same goods moves its row to what every pick so far takes. Kept as the
         // difference from the card's points, which saving adds back as they are then.
         const QString spmc = goods->value("spmc").toString();
-        const int merged = db.execAffected(
-            "update fy_jfdhlsb set dhsl=dhsl+ :dhsl,dhjf=dhjf+ :dhjf,xjf= :xjf "
-            "where fykh= :fykh and spmc= :spmc ",
-            {{":dhsl", 1.0}, {":dhjf", cost}, {":xjf", left - *points}, {":fykh", member.fykh}, {":spmc", spmc}});
+        const int merged =
+            db.execAffected("update fy_jfdhlsb set dhsl=dhsl+ :dhsl,dhjf=dhjf+ :dhjf,xjf= :xjf "
+                            "where fykh= :fykh and spmc= :spmc ",
+                            {{":dhsl", 1.0},
+                             {":dhjf", cost},
+                             {":xjf", left - *points},
+                             {":fykh", member.fykh},
+                             {":spmc", spmc}});
         if (merged == 0)
             db.exec("insert into fy_jfdhlsb(fykh,fyxm,spmc,dhsl,dhjf,czy,drq,sj,xjf,spbh) "
                     "values(:fykh,:fyxm,:spmc,:dhsl,:dhjf,:czy,:drq,:sj,:xjf,:spbh)",

@@ -4,13 +4,13 @@
 
 #include <cmath>
 
-#include "members/card_list_ops.h"
 #include "consumption/consumption_summary.h"
 #include "consumption/item_ops.h"
 #include "core/money.h"
 #include "core/operation.h"
 #include "core/serials.h"
 #include "core/session.h"
+#include "members/card_list_ops.h"
 #include "platform/clock.h"
 #include "platform/database.h"
 
@@ -23,7 +23,8 @@ QString tr(const char* text) {
 enum class Direction { Sale, Reversal };
 
 QString pointsRateRefusal(double moneyPerPoint) {
-    return tr("积分设置有误：每消费%1元积1分，积分金额必须是不小于1的整数。请先在“其它参数设置”中改正，再结帐。")
+    return tr("积分设置有误：每消费%"
+              "1元积1分，积分金额必须是不小于1的整数。请先在“其它参数设置”中改正，再结帐。")
         .arg(shortestText(moneyPerPoint));
 }
 
@@ -88,9 +89,9 @@ Outcome<SettlementResult> settle(Services& services, const SettlementRequest& re
     Database& db = services.db;
 
     const R out = writeAll<SettlementResult>(db, [&]() -> R {
-        const auto card =
-            db.row("select kxhje,yhfs,yhfssm,bcyjedh from fy_khkhb where fykh= :fykh " + db.dialect().forUpdate(),
-                   {{":fykh", m.fykh}});
+        const auto card = db.row("select kxhje,yhfs,yhfssm,bcyjedh from fy_khkhb where fykh= :fykh " +
+                                     db.dialect().forUpdate(),
+                                 {{":fykh", m.fykh}});
         if (!card) return R::refuse(tr("没有此会员卡！"));
         if (db.scalar("select gsbz from fy_gsb where fykh= :fykh ", {{":fykh", m.fykh}}).toString() ==
             QStringLiteral("是"))
@@ -102,7 +103,8 @@ Outcome<SettlementResult> settle(Services& services, const SettlementRequest& re
         if (payment.mode == PaymentMode::StoredValue) {
             const double due = linesDue(db);
             if (!moneyEqual(payment.due, due))
-                return R::refuse(tr("储值卡收费的应收金额必须等于消费项目的合计：%1元").arg(shortestText(due)));
+                return R::refuse(
+                    tr("储值卡收费的应收金额必须等于消费项目的合计：%1元").arg(shortestText(due)));
         }
         SettlementResult result;
         result.balanceBefore = card->value("kxhje").toDouble();

@@ -3,9 +3,9 @@
 #include <QString>
 #include <optional>
 
-#include "payment/payment.h"
 #include "core/services.h"
 #include "members/counter_member.h"
+#include "payment/payment.h"
 #include "platform/outcome.h"
 
 // Settling a money consumption and its reversal. Each is one transaction: the payment record,

@@ -2,7 +2,8 @@
 
 #include <QMdiSubWindow>
 
-ChildWindow::ChildWindow(Services& services, const QString& objectName, const QString& caption, QWidget* parent)
+ChildWindow::ChildWindow(Services& services, const QString& objectName, const QString& caption,
+                         QWidget* parent)
     : QWidget(parent), services_(services) {
     setObjectName(objectName);
     setWindowTitle(caption);

@@ -8,12 +8,13 @@
 // which closes the frame around the window too; the window is deleted on close.
 class ChildWindow : public QWidget {
     Q_OBJECT
-public:
-    ChildWindow(Services& services, const QString& objectName, const QString& caption, QWidget* parent = nullptr);
+  public:
+    ChildWindow(Services& services, const QString& objectName, const QString& caption,
+                QWidget* parent = nullptr);
 
     Services& services() { return services_; }
     void closeWindow();
 
-protected:
+  protected:
     Services& services_;
 };

@@ -14,15 +14,15 @@ class QPushButton;
 // by month and year. Double click on a day or "确定&Y" accepts.
 class TBrDateForm : public QDialog {
     Q_OBJECT
-public:
+  public:
     explicit TBrDateForm(const QDate& start, QWidget* parent = nullptr);
     QDate selectedDate() const;
     QCalendarWidget* calendar() const { return calendar_; }
 
-protected:
+  protected:
     void keyPressEvent(QKeyEvent* event) override;
 
-private:
+  private:
     void showLabels();
     QCalendarWidget* calendar_;
     QLabel* year_;
@@ -34,7 +34,7 @@ private:
 // A date field "yyyy-mm-dd" with its ">>>" button, shown only while the field has the focus.
 class DateField : public QWidget {
     Q_OBJECT
-public:
+  public:
     DateField(const Clock& clock, QWidget* parent = nullptr);
     QLineEdit* edit() const { return edit_; }
     QPushButton* button() const { return button_; }
@@ -46,13 +46,13 @@ public:
     // Opens the picker; true when a date was chosen and written into the field.
     bool pick();
 
-signals:
+  signals:
     void picked();
 
-protected:
+  protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+  private:
     const Clock& clock_;
     QLineEdit* edit_;
     QPushButton* button_;

@@ -25,7 +25,9 @@ QValidator::State KeyFilterValidator::validate(QString& input, int&) const {
     return Acceptable;
 }
 
-void installKeyFilter(QLineEdit* edit, KeyFilter kind) { edit->setValidator(new KeyFilterValidator(kind, edit)); }
+void installKeyFilter(QLineEdit* edit, KeyFilter kind) {
+    edit->setValidator(new KeyFilterValidator(kind, edit));
+}
 
 void maskWithStars(QLineEdit* edit) {
     edit->setEchoMode(QLineEdit::Password);

@@ -16,12 +16,12 @@ enum class KeyFilter {
 
 class KeyFilterValidator : public QValidator {
     Q_OBJECT
-public:
+  public:
     KeyFilterValidator(KeyFilter kind, QObject* parent);
     State validate(QString& input, int& pos) const override;
     static bool allows(KeyFilter kind, QChar c);
 
-private:
+  private:
     KeyFilter kind_;
 };
 

@@ -11,7 +11,8 @@ bool exportList(const QAbstractItemModel& model, int firstColumn, Prompt& prompt
                 QString* writtenPath, const QList<int>& skipColumns) {
     const int rowCount = model.rowCount();
     if (rowCount > kSheetRowLimit &&
-        !prompt.ask(QObject::tr("需要导出的数据过大，Excel最大只能容纳65536行,是否还要继续？"), QObject::tr("询问"))) {
+        !prompt.ask(QObject::tr("需要导出的数据过大，Excel最大只能容纳65536行,是否还要继续？"),
+                    QObject::tr("询问"))) {
         return false;
     }
     QString path = prompt.saveFileName(QObject::tr("导出"), QObject::tr("Excel文件(*.xlsx)"));
@@ -28,14 +29,16 @@ bool exportList(const QAbstractItemModel& model, int firstColumn, Prompt& prompt
     for (int c = firstColumn; c < model.columnCount(); ++c)
         if (!skipColumns.contains(c)) cols << c;
     QStringList titles;
-    for (int c : cols) titles << model.headerData(c, Qt::Horizontal).toString();
+    for (int c : cols)
+        titles << model.headerData(c, Qt::Horizontal).toString();
     QList<QVariantList> rows;
     const int limit = std::min(rowCount, kSheetRowLimit - 1);
     rows.reserve(limit);
     for (int r = 0; r < limit; ++r) {
         QVariantList row;
         row.reserve(cols.size());
-        for (int c : cols) row << model.data(model.index(r, c));
+        for (int c : cols)
+            row << model.data(model.index(r, c));
         rows << row;
     }
     QString error;

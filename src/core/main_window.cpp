@@ -110,8 +110,9 @@ void MainWindow::buildNavigator() {
 
 void MainWindow::buildStatusBar() {
     const int widths[] = {160, 160, 160, 160, 190, 190};
-    const QString texts[] = {tr("当前操作员："), QString(),          tr("日期："),
-                             QString(),        tr("短信设备未连接"), tr("数据库：") + services_.db.description()};
+    const QString texts[] = {tr("当前操作员："),   QString(),
+                             tr("日期："),         QString(),
+                             tr("短信设备未连接"), tr("数据库：") + services_.db.description()};
     for (int i = 0; i < 6; ++i) {
         auto* label = new QLabel(texts[i], this);
         label->setObjectName(QString("statusPanel%1").arg(i));
@@ -137,7 +138,9 @@ bool MainWindow::isRegistered(const QString& entry) const {
     return factories_.contains(entry) || entryActions_.contains(entry);
 }
 
-QAction* MainWindow::action(const QString& name) const { return actions_.value(name, menus_.value(name)); }
+QAction* MainWindow::action(const QString& name) const {
+    return actions_.value(name, menus_.value(name));
+}
 
 QPushButton* MainWindow::navigatorButton(const QString& caption) const {
     for (QPushButton* b : navButtons_)
@@ -164,7 +167,8 @@ QWidget* MainWindow::openWindow(const QString& entry) {
     // The grant is checked here too, not only through the menu's enabled state.
     QAction* a = action(entry);
     if (!a || !a->isEnabled() || !factories_.contains(entry)) return nullptr;
-    for (QMdiSubWindow* sw : mdi_->subWindowList()) sw->close();
+    for (QMdiSubWindow* sw : mdi_->subWindowList())
+        sw->close();
     refreshTitle();
     QWidget* w = factories_.value(entry)(*this);
     if (!w) return nullptr;
@@ -222,14 +226,18 @@ void MainWindow::applyReadGrants(const Outcome<QSet<QString>>& read) {
         services_.prompt.error(tr("无法读取操作员权限：") + read.message(), read.refusal().caption);
 }
 
-bool MainWindow::isGranted(const QString& entry) const { return granted_.contains(entry); }
+bool MainWindow::isGranted(const QString& entry) const {
+    return granted_.contains(entry);
+}
 
 void MainWindow::setOperatorStatus(const QString& code, const QDate& loginDate) {
     statusPanels_[1]->setText(code);
     statusPanels_[3]->setText(loginDate.toString("yyyy-MM-dd"));
 }
 
-void MainWindow::setSmsStatus(const QString& text) { statusPanels_[4]->setText(text); }
+void MainWindow::setSmsStatus(const QString& text) {
+    statusPanels_[4]->setText(text);
+}
 
 void MainWindow::startSmsConnection() {
     if (services_.settings.strfdxr != "Y") return;
@@ -273,7 +281,9 @@ QString MainWindow::aboutText() const {
     return text;
 }
 
-void MainWindow::startLoginTimer() { loginTimer_.start(); }
+void MainWindow::startLoginTimer() {
+    loginTimer_.start();
+}
 
 bool MainWindow::runLogin() {
     loginTimer_.stop();
@@ -314,8 +324,10 @@ void MainWindow::openHelpFolder() {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
-    for (QMdiSubWindow* sw : mdi_->subWindowList()) sw->close();
-    for (const auto& step : closingSteps_) step();
+    for (QMdiSubWindow* sw : mdi_->subWindowList())
+        sw->close();
+    for (const auto& step : closingSteps_)
+        step();
     if (shutdownHook_) shutdownHook_();
     event->accept();
 }

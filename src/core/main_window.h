@@ -24,7 +24,7 @@ struct SmsConnection;
 // register the windows behind menu entries; an entry without a window stays disabled.
 class MainWindow : public QMainWindow {
     Q_OBJECT
-public:
+  public:
     using Factory = std::function<QWidget*(MainWindow&)>;
 
     explicit MainWindow(Services& services, const QString& home, QWidget* parent = nullptr);
@@ -85,14 +85,14 @@ public:
     void refreshTitle();
     QString aboutText() const;
 
-signals:
+  signals:
     // After an accepted log-in, with the operator's code.
     void loggedIn(const QString& operatorCode);
 
-protected:
+  protected:
     void closeEvent(QCloseEvent* event) override;
 
-private:
+  private:
     void buildMenus();
     void buildNavigator();
     void buildStatusBar();

@@ -44,19 +44,26 @@ const QList<MenuDef>& menuCatalogue() {
         {"About",
          "在线帮助",
          false,
-         {{"N9", "软件操作帮助"}, {"N4", "在线帮助"}, {"", ""}, {"N_about", "关于"}, {"", ""}, {"N_exit", "退出"}}},
+         {{"N9", "软件操作帮助"},
+          {"N4", "在线帮助"},
+          {"", ""},
+          {"N_about", "关于"},
+          {"", ""},
+          {"N_exit", "退出"}}},
     };
     return menus;
 }
 
 const QList<NavigatorButton>& navigatorButtons() {
     static const QList<NavigatorButton> buttons = {
-        {"会员卡设置", "s_fyksz"},   {"商品设置", "s_spsz"},       {"会员管理", "s_fygl"},
-        {"会员消费", "s_fyxh"},      {"会员情况统计", "s_fyqktj"}, {"会员充值统计", "s_fycztj"},
+        {"会员卡设置", "s_fyksz"},    {"商品设置", "s_spsz"},       {"会员管理", "s_fygl"},
+        {"会员消费", "s_fyxh"},       {"会员情况统计", "s_fyqktj"}, {"会员充值统计", "s_fycztj"},
         {"库存商品统计", "s_spkctj"}, {"综合统计", "s_zhtj"},       {"商品消费统计", "s_spxhtj"},
         {"兑换商品统计", "s_dhsptj"}, {"会员消费统计", "s_fyxhtj"}, {"提醒信息查询", ""},
     };
     return buttons;
 }
 
-bool startsEnabled(const QString& entry) { return !entry.startsWith("s_"); }
+bool startsEnabled(const QString& entry) {
+    return !entry.startsWith("s_");
+}

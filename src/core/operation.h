@@ -23,8 +23,7 @@ using DbErrorMapper = std::function<Refusal(const DbError&)>;
 // after the rollback). When the server gives the transaction up for another counter's, the body
 // runs again from the start in a new transaction (the body only reads and writes the store, so
 // running it again is safe); the last such failure is refused with `conflictRefusal()`.
-template <class T, class Body>
-Outcome<T> writeAll(Database& db, Body&& body, const DbErrorMapper& mapError) {
+template <class T, class Body> Outcome<T> writeAll(Database& db, Body&& body, const DbErrorMapper& mapError) {
     const bool outermost = !db.inTransaction();
     for (int attempt = 0;; ++attempt) {
         try {
@@ -48,8 +47,7 @@ inline Refusal dbErrorMessage(const DbError& e) {
 
 // As above; a database error comes back as a refusal with `failure`, or with the platform's own
 // message when no failure text is given.
-template <class T, class Body>
-Outcome<T> writeAll(Database& db, Body&& body, const QString& failure = {}) {
+template <class T, class Body> Outcome<T> writeAll(Database& db, Body&& body, const QString& failure = {}) {
     return writeAll<T>(db, std::forward<Body>(body), [&failure](const DbError& e) {
         return Refusal{failure.isEmpty() ? e.message() : failure, {}, QObject::tr("错误")};
     });

@@ -31,7 +31,9 @@ QLineEdit* TFormqtcs::addField(const QString& name) {
     return e;
 }
 
-QLineEdit* TFormqtcs::field(const QString& name) const { return findChild<QLineEdit*>(name); }
+QLineEdit* TFormqtcs::field(const QString& name) const {
+    return findChild<QLineEdit*>(name);
+}
 
 TFormqtcs::TFormqtcs(Services& services, QWidget* parent)
     : ChildWindow(services, "TFormqtcs", tr("其它参数设置"), parent) {
@@ -153,8 +155,7 @@ void TFormqtcs::load() {
     smsEnabled_->setChecked(services_.settings.strfdxr == "Y");
 }
 
-template <class T>
-void TFormqtcs::show(const T& outcome) {
+template <class T> void TFormqtcs::show(const T& outcome) {
     if (outcome.ok()) {
         services_.prompt.info(outcome.value());
         return;
@@ -163,12 +164,23 @@ void TFormqtcs::show(const T& outcome) {
     if (QLineEdit* f = field(outcome.field())) f->setFocus();
 }
 
-void TFormqtcs::saveThreshold() { show(saveLowBalanceThreshold(services_, field("dyetx")->text())); }
-void TFormqtcs::savePoints() { show(savePointsRate(services_, field("dxhjezjf")->text())); }
-void TFormqtcs::saveCarry() { show(saveCarryOver(services_, carry_->isChecked())); }
-void TFormqtcs::saveReceipt() {
-    show(saveReceiptParameters(services_, {field("dleft")->text(), field("strgsmc")->text(), field("strgsdz")->text(),
-                                           field("strgsdh")->text(), field("strqtxx")->text(), field("dyfs")->text()}));
+void TFormqtcs::saveThreshold() {
+    show(saveLowBalanceThreshold(services_, field("dyetx")->text()));
 }
-void TFormqtcs::savePort() { show(saveSmsPort(services_, field("icom")->text())); }
-void TFormqtcs::saveSignature() { show(saveSmsSignature(services_, field("strdxgg")->text())); }
+void TFormqtcs::savePoints() {
+    show(savePointsRate(services_, field("dxhjezjf")->text()));
+}
+void TFormqtcs::saveCarry() {
+    show(saveCarryOver(services_, carry_->isChecked()));
+}
+void TFormqtcs::saveReceipt() {
+    show(saveReceiptParameters(services_,
+                               {field("dleft")->text(), field("strgsmc")->text(), field("strgsdz")->text(),
+                                field("strgsdh")->text(), field("strqtxx")->text(), field("dyfs")->text()}));
+}
+void TFormqtcs::savePort() {
+    show(saveSmsPort(services_, field("icom")->text()));
+}
+void TFormqtcs::saveSignature() {
+    show(saveSmsSignature(services_, field("strdxgg")->text()));
+}

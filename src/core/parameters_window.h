@@ -10,7 +10,7 @@ class QTabWidget;
 // settings, each group with its own "保存".
 class TFormqtcs : public ChildWindow {
     Q_OBJECT
-public:
+  public:
     explicit TFormqtcs(Services& services, QWidget* parent = nullptr);
 
     QLineEdit* field(const QString& name) const;
@@ -25,9 +25,8 @@ public:
     void savePort();
     void saveSignature();
 
-private:
-    template <class T>
-    void show(const T& outcome);
+  private:
+    template <class T> void show(const T& outcome);
     QLineEdit* addField(const QString& name);
 
     QTabWidget* tabs_;

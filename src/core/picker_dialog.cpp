@@ -34,7 +34,8 @@ void PickerDialog::addButtons(const QString& backCaption, const QString& backNam
     ok->setAutoDefault(false);
     backButton->setAutoDefault(false);
     auto* buttons = new QHBoxLayout;
-    for (QWidget* w : leading) buttons->addWidget(w);
+    for (QWidget* w : leading)
+        buttons->addWidget(w);
     buttons->addStretch();
     buttons->addWidget(ok);
     buttons->addWidget(backButton);

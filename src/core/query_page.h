@@ -28,9 +28,9 @@
 #include <optional>
 
 #include "core/child_window.h"
+#include "core/query_base.h"
 #include "core/services.h"
 #include "platform/report.h"
-#include "core/query_base.h"
 
 class QBoxLayout;
 class QGroupBox;

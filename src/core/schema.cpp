@@ -230,10 +230,11 @@ QString createStatement(const TableDef& table, const Dialect& dialect) {
 int version(Database& db) {
     // Only reads: a start while another program writes must not wait for the write lock. A failed
     // read throws rather than passing for a new, empty database.
-    const QString exists = db.dialect().kind() == Dialect::Sqlite
-                               ? "select count(*) from sqlite_master where type='table' and name='schema_version'"
-                               : "select count(*) from information_schema.tables where table_name='schema_version' and "
-                                 "table_schema=current_schema()";
+    const QString exists =
+        db.dialect().kind() == Dialect::Sqlite
+            ? "select count(*) from sqlite_master where type='table' and name='schema_version'"
+            : "select count(*) from information_schema.tables where table_name='schema_version' and "
+              "table_schema=current_schema()";
     if (db.scalar(exists).toInt() == 0) return 0;
     const QVariant v = db.scalar("select max(version) from schema_version");
     return v.isNull() ? 0 : v.toInt();
@@ -262,7 +263,8 @@ void memberLookupIndexes(Database& db) {
     for (const char* column : columns)
         db.exec(QString("CREATE INDEX IF NOT EXISTS ix_khkhb_%1_ci ON fy_khkhb (%1 %2)").arg(column, folded));
     for (const char* column : {"spmc", "pyzjh", "spbh"})
-        db.exec(QString("CREATE INDEX IF NOT EXISTS ix_spmcszb_%1_ci ON fy_spmcszb (%1 %2)").arg(column, folded));
+        db.exec(
+            QString("CREATE INDEX IF NOT EXISTS ix_spmcszb_%1_ci ON fy_spmcszb (%1 %2)").arg(column, folded));
 }
 
 // People's initials read a leading polyphonic surname as a surname (曾丽 "zl", not "cl"); the
@@ -314,7 +316,8 @@ void statisticsIndexes(Database& db) {
 void eventNameUniqueIndex(Database& db) {
     db.exec("delete from fy_fydqtsxmb where iid not in "
             "(select max(iid) from fy_fydqtsxmb group by fykh, sjmc)");
-    db.exec("update fy_fydqtsxmb set sfcl= :sfcl where sfcl is null or sfcl= ''", {{":sfcl", QStringLiteral("否")}});
+    db.exec("update fy_fydqtsxmb set sfcl= :sfcl where sfcl is null or sfcl= ''",
+            {{":sfcl", QStringLiteral("否")}});
     db.exec("CREATE UNIQUE INDEX IF NOT EXISTS ux_fydqtsxmb_fykh_sjmc ON fy_fydqtsxmb (fykh, sjmc)");
 }
 
@@ -355,7 +358,7 @@ void statisticsCoveringIndexes(Database& db) {
 
 // Step n brings the database from version n-1 to n. Steps are re-runnable.
 using Step = void (*)(Database&);
-const Step kSteps[] = {createBase,     memberLookupIndexes, statisticsIndexes,         eventNameUniqueIndex,
+const Step kSteps[] = {createBase,     memberLookupIndexes, statisticsIndexes,        eventNameUniqueIndex,
                        personInitials, newMenuFunctions,    statisticsCoveringIndexes};
 
 } // namespace

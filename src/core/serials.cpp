@@ -13,18 +13,25 @@ struct SerialSource {
 
 SerialSource source(SerialKind kind) {
     switch (kind) {
-    case SerialKind::Appointment: return {"YY", "x_yyb", "djh", 5};
-    case SerialKind::CardIssue: return {"BK", "fy_czb", "jylsh", 4};
-    case SerialKind::CountPurchase: return {"CS", "fy_czb", "jylsh", 4};
-    case SerialKind::Recharge: return {"CZ", "fy_czb", "jylsh", 4};
-    case SerialKind::Consumption: return {"XH", "fy_xhhzb", "pzhm", 4};
+    case SerialKind::Appointment:
+        return {"YY", "x_yyb", "djh", 5};
+    case SerialKind::CardIssue:
+        return {"BK", "fy_czb", "jylsh", 4};
+    case SerialKind::CountPurchase:
+        return {"CS", "fy_czb", "jylsh", 4};
+    case SerialKind::Recharge:
+        return {"CZ", "fy_czb", "jylsh", 4};
+    case SerialKind::Consumption:
+        return {"XH", "fy_xhhzb", "pzhm", 4};
     }
     return {"", "", "", 4};
 }
 
 } // namespace
 
-QString serialPrefix(SerialKind kind) { return QString::fromLatin1(source(kind).prefix); }
+QString serialPrefix(SerialKind kind) {
+    return QString::fromLatin1(source(kind).prefix);
+}
 
 QString nextSerial(Database& db, SerialKind kind, const QString& operatorNumber, const QDate& today) {
     const SerialSource s = source(kind);

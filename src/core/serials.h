@@ -6,7 +6,13 @@
 class Database;
 
 // Transaction serial numbers: prefix + "YYMMDD" + operator number (3) + counter.
-enum class SerialKind { Appointment /*YY*/, CardIssue /*BK*/, CountPurchase /*CS*/, Recharge /*CZ*/, Consumption /*XH*/ };
+enum class SerialKind {
+    Appointment /*YY*/,
+    CardIssue /*BK*/,
+    CountPurchase /*CS*/,
+    Recharge /*CZ*/,
+    Consumption /*XH*/
+};
 
 QString serialPrefix(SerialKind kind);
 

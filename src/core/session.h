@@ -8,8 +8,8 @@ class Settings;
 
 // Run-time values shared by every window for the life of the program.
 struct Session {
-    QString operatorCode = "admin";  // `userk`.`dm`, written into every `czy`
-    QString operatorNumber = "001";  // `userk`.`userid`, part of every serial number
+    QString operatorCode = "admin"; // `userk`.`dm`, written into every `czy`
+    QString operatorNumber = "001"; // `userk`.`userid`, part of every serial number
     bool loginAccepted = false;
     QDate lastLoginDate;
 

@@ -27,7 +27,7 @@ const QList<Settings::Key>& Settings::keys() {
         {"judge", "strautopath", &Settings::strautopath},
         {"judge", "strjczy", &Settings::strjczy},
         {"judge", "autobackup_keep", &Settings::autobackup_keep},
-                                                        {"judge", "admin_password", &Settings::admin_password},
+        {"judge", "admin_password", &Settings::admin_password},
         {"judge", "report_font", &Settings::report_font},
         {"database", "driver", &Settings::db_driver},
         {"database", "host", &Settings::db_host},
@@ -56,12 +56,13 @@ bool Settings::overrideDatabase(const QString& address, QString* error) {
         if (!url.isValid() || (scheme != "postgresql" && scheme != "postgres") || name.isEmpty() ||
             name.contains('/')) {
             if (error)
-                *error = QStringLiteral("无法识别的数据库地址（应为 postgresql://用户@主机:端口/数据库名）：") +
-                         url.toString(QUrl::RemovePassword);
+                *error =
+                    QStringLiteral("无法识别的数据库地址（应为 postgresql://用户@主机:端口/数据库名）：") +
+                    url.toString(QUrl::RemovePassword);
             return false;
         }
-        values = {"postgresql",         url.host(), QString::number(url.port(5432)), name, url.userName(),
-                  url.password()};
+        values = {"postgresql", url.host(),     QString::number(url.port(5432)),
+                  name,         url.userName(), url.password()};
     }
     if (fileDatabase_.isEmpty()) fileDatabase_ = {db_driver, db_host, db_port, db_name, db_user, db_password};
     db_driver = values[0];
@@ -97,7 +98,8 @@ bool Settings::load() {
             name = name.mid(3);
         }
         for (const auto& k : keys()) {
-            if (group == QLatin1String(k.section) && name.compare(QLatin1String(k.name), Qt::CaseInsensitive) == 0) {
+            if (group == QLatin1String(k.section) &&
+                name.compare(QLatin1String(k.name), Qt::CaseInsensitive) == 0) {
                 this->*k.field = value;
                 break;
             }

@@ -8,12 +8,12 @@
 // at creation (missing keys take their default) and all keys are written, in a fixed order, on
 // every save.
 class Settings {
-public:
+  public:
     explicit Settings(QString path = {});
 
     QString path() const { return path_; }
-    bool load();         // false when the file is missing or unreadable (defaults stay)
-    bool save() const;   // false when the file cannot be written
+    bool load();       // false when the file is missing or unreadable (defaults stay)
+    bool save() const; // false when the file cannot be written
 
     // Keys, in the order they are written.
     QString server_name = "127.0.0.1";
@@ -53,7 +53,7 @@ public:
     // The PC's own address, looked up once at start; nothing reads it but the about box.
     QString localAddress;
 
-private:
+  private:
     struct Key {
         const char* section;
         const char* name;

@@ -9,7 +9,9 @@
 #include <QFile>
 #include <QFileInfo>
 
-QString storeFilePath(const QString& home) { return QDir(home).filePath("dat/ravozad.db"); }
+QString storeFilePath(const QString& home) {
+    return QDir(home).filePath("dat/ravozad.db");
+}
 
 QString programHome(const QString& requested, const QString& executableFolder,
                     const QString& userDataFolder) {
@@ -21,8 +23,8 @@ QString programHome(const QString& requested, const QString& executableFolder,
     return userDataFolder;
 }
 
-bool openStore(Database& db, const QString& home, const Settings& settings, const Clock& clock, QString* error,
-               bool demo) {
+bool openStore(Database& db, const QString& home, const Settings& settings, const Clock& clock,
+               QString* error, bool demo) {
     Database::Options o;
     if (settings.usesServer()) {
         o.driver = "QPSQL";
@@ -38,8 +40,8 @@ bool openStore(Database& db, const QString& home, const Settings& settings, cons
             return false;
         }
         // Members' data: the folder and the file are the owner's only.
-        QFile::setPermissions(dir.filePath("dat"), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                                       QFileDevice::ExeOwner);
+        QFile::setPermissions(dir.filePath("dat"),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         o.path = storeFilePath(home);
         if (!QFile::exists(o.path)) {
             QFile f(o.path);

@@ -1,11 +1,11 @@
 #include "members/card_list_ops.h"
 
+#include "core/birthday_rule.h"
 #include "core/date_text.h"
 #include "core/money.h"
 #include "core/operation.h"
 #include "platform/clock.h"
 #include "platform/password_hash.h"
-#include "core/birthday_rule.h"
 
 #include <QObject>
 
@@ -62,9 +62,10 @@ PagedQuery searchCards(const CardSearch& search) {
         // A birthday typed as "3-9" finds the members stored as "03-09"; a day of this year finds
         // every member celebrating on it (02-28 brings the 02-29 members in other than leap years).
         const QString normalized = normalizedBirthday(search.birthday);
-        const QDate day = normalized.isEmpty() || !search.today.isValid()
-                              ? QDate()
-                              : QDate(search.today.year(), normalized.left(2).toInt(), normalized.mid(3).toInt());
+        const QDate day =
+            normalized.isEmpty() || !search.today.isValid()
+                ? QDate()
+                : QDate(search.today.year(), normalized.left(2).toInt(), normalized.mid(3).toInt());
         const QString head = q.where.isEmpty() ? QString() : "(" + q.where + ") and ";
         if (day.isValid()) {
             q.where = head + birthdayCondition(day, q.params) + " ";

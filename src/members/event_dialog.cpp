@@ -1,20 +1,20 @@
 #include "members/event_dialog.h"
 
 #include <QComboBox>
-#include <memory>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <memory>
 
 #include "core/date_picker.h"
 #include "core/grid.h"
 #include "core/rows_model.h"
+#include "members/member_event_ops.h"
 #include "platform/clock.h"
 #include "platform/prompt.h"
-#include "members/member_event_ops.h"
 
 TFormxzsj::TFormxzsj(Services& services, std::function<QString()> cardNumber,
                      std::function<QString()> memberName, QWidget* parent)

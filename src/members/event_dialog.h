@@ -70,7 +70,8 @@ class MemberEventsPage : public QWidget {
     enum class Host { Counter, CardIssue };
 
     MemberEventsPage(Services& services, std::function<QString()> cardNumber,
-                     std::function<QString()> memberName, QWidget* parent = nullptr, Host host = Host::Counter);
+                     std::function<QString()> memberName, QWidget* parent = nullptr,
+                     Host host = Host::Counter);
 
     // Lists the events of the card shown (none when no card is shown).
     void reload();

@@ -1,7 +1,7 @@
 #include "members/member_password_dialog.h"
 
-#include "members/card_list_ops.h"
 #include "core/key_filter.h"
+#include "members/card_list_ops.h"
 #include "platform/prompt.h"
 
 #include <QHBoxLayout>
@@ -19,7 +19,8 @@ TFormxhmm::TFormxhmm(Services& services, const QString& fykh, QWidget* parent)
     password_ = new QLineEdit(this);
     password_->setObjectName("password");
     maskWithStars(password_);
-    auto* note = new QLabel(tr("提示：随系统提供的演示会员卡（8001、8002、8003）没有密码，直接按“确定”即可。"), this);
+    auto* note =
+        new QLabel(tr("提示：随系统提供的演示会员卡（8001、8002、8003）没有密码，直接按“确定”即可。"), this);
     note->setWordWrap(true);
     note->setStyleSheet("color: red");
     auto* ok = new QPushButton(tr("确定"), this);
@@ -70,7 +71,8 @@ void TFormxhmm::cancel() {
     reject();
 }
 
-bool TFormxhmm::confirmFor(Services& services, const QString& fykh, QWidget* parent, const QString& verifiedFykh) {
+bool TFormxhmm::confirmFor(Services& services, const QString& fykh, QWidget* parent,
+                           const QString& verifiedFykh) {
     if (MemberPasswordCheck(verifiedFykh).isVerified(fykh)) return true;
     const auto needed = memberNeedsPassword(services.db, fykh);
     if (!needed) {

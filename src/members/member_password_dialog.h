@@ -10,7 +10,7 @@ class QLineEdit;
 // The result is yes only once the typed password is the card's.
 class TFormxhmm : public QDialog {
     Q_OBJECT
-public:
+  public:
     TFormxhmm(Services& services, const QString& fykh, QWidget* parent = nullptr);
 
     QString card() const { return fykh_; }
@@ -28,10 +28,10 @@ public:
     static bool confirmFor(Services& services, const QString& fykh, QWidget* parent = nullptr,
                            const QString& verifiedFykh = {});
 
-protected:
+  protected:
     void showEvent(QShowEvent* event) override;
 
-private:
+  private:
     Services& services_;
     QString fykh_;
     QLineEdit* password_;

@@ -1,9 +1,8 @@
 #include "members/member_picker.h"
 
-#include "members/card_list_ops.h"
 #include "core/grid.h"
+#include "members/card_list_ops.h"
 #include "platform/prompt.h"
-
 
 TFormdcxhfy::TFormdcxhfy(Services& services, const PagedQuery& cards, QWidget* parent)
     : PickerDialog("TFormdcxhfy", tr("会员卡信息"), QSize(560, 360), parent) {

@@ -20,7 +20,8 @@ TFormrzcx::TFormrzcx(Services& services, QWidget* parent)
     from_->setObjectName("from");
     to_ = new DateField(services_.clock, this);
     to_->setObjectName("to");
-    for (DateField* field : {from_, to_}) field->setMaximumWidth(180);
+    for (DateField* field : {from_, to_})
+        field->setMaximumWidth(180);
     from_->setDate(services_.clock.today());
     to_->setDate(services_.clock.today());
 
@@ -40,7 +41,8 @@ TFormrzcx::TFormrzcx(Services& services, QWidget* parent)
     row->addWidget(clear_);
     row->addStretch();
 
-    model_ = new RowsModel({{"yhmc", tr("操作员")}, {"sbsj", tr("上、下班时间")}, {"drq", tr("日期")}}, false, this);
+    model_ = new RowsModel({{"yhmc", tr("操作员")}, {"sbsj", tr("上、下班时间")}, {"drq", tr("日期")}}, false,
+                           this);
     grid_ = new QTableView(this);
     grid_->setObjectName("grid");
     configureGrid(grid_, model_);

@@ -10,7 +10,7 @@ class RowsModel;
 // TFormrzcx "操作员日志查询": the log-in log between two dates.
 class TFormrzcx : public ChildWindow {
     Q_OBJECT
-public:
+  public:
     explicit TFormrzcx(Services& services, QWidget* parent = nullptr);
 
     DateField* fromField() const { return from_; }
@@ -22,7 +22,7 @@ public:
     void query();
     void clearLog();
 
-private:
+  private:
     DateField* from_;
     DateField* to_;
     QTableView* grid_;

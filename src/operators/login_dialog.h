@@ -13,7 +13,7 @@ class QPushButton;
 // The dialog's result is whether an operator logged in.
 class Tloginfm : public QDialog {
     Q_OBJECT
-public:
+  public:
     explicit Tloginfm(Services& services, QWidget* parent = nullptr);
 
     QLineEdit* codeField() const { return code_; }
@@ -26,10 +26,10 @@ public:
     // "登录".
     void login();
 
-protected:
+  protected:
     void showEvent(QShowEvent* event) override;
 
-private:
+  private:
     Services& services_;
     LoginState state_;
     QLineEdit* code_;

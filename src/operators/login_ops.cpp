@@ -42,7 +42,9 @@ Outcome<Done> attemptLogin(Services& s, LoginState& state, const QString& code, 
             writeLoginLog(s.db, s.clock, logged);
             return Done{};
         },
-        [](const DbError& e) { return Refusal{e.message(), "code", tr("错误")}; });
+        [](const DbError& e) {
+            return Refusal{e.message(), "code", tr("错误")};
+        });
     if (!logWritten) return logWritten;
 
     s.settings.strjczy = code;

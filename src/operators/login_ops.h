@@ -6,9 +6,9 @@
 // One showing of the log-in dialog: its failure count and flags start afresh each time.
 struct LoginState {
     int failures = 0;
-    bool checked = false;  // an attempt passed the numeric test
+    bool checked = false; // an attempt passed the numeric test
     bool accepted = false;
-    bool ended = false;    // the third failure: the dialog closes without a log-in
+    bool ended = false; // the third failure: the dialog closes without a log-in
 };
 
 // Checks a code and password against `userk`. An accepted log-in makes the operator current

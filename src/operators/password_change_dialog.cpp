@@ -17,12 +17,13 @@ namespace {
 
 // The confirmation field takes the signed key filter; Enter in it runs the checks.
 class EnterFilter : public QObject {
-public:
-    EnterFilter(QLineEdit* edit, std::function<void()> onEnter) : QObject(edit), onEnter_(std::move(onEnter)) {
+  public:
+    EnterFilter(QLineEdit* edit, std::function<void()> onEnter)
+        : QObject(edit), onEnter_(std::move(onEnter)) {
         edit->installEventFilter(this);
     }
 
-protected:
+  protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::KeyPress) {
             const int key = static_cast<QKeyEvent*>(event)->key();
@@ -34,7 +35,7 @@ protected:
         return QObject::eventFilter(watched, event);
     }
 
-private:
+  private:
     std::function<void()> onEnter_;
 };
 
@@ -91,5 +92,9 @@ bool Tmmlr1_fm::confirm() {
     return true;
 }
 
-QString Tmmlr1_fm::oldPassword() const { return old_->text(); }
-QString Tmmlr1_fm::newPassword() const { return confirm_->text(); }
+QString Tmmlr1_fm::oldPassword() const {
+    return old_->text();
+}
+QString Tmmlr1_fm::newPassword() const {
+    return confirm_->text();
+}

@@ -10,7 +10,7 @@ class QPushButton;
 // and closes; the pop-up menu's "退出" closes without handing anything back.
 class Tmmlr1_fm : public QDialog {
     Q_OBJECT
-public:
+  public:
     Tmmlr1_fm(Prompt& prompt, QWidget* parent = nullptr);
     QLineEdit* oldField() const { return old_; }
     QLineEdit* newField() const { return new_; }
@@ -21,7 +21,7 @@ public:
     // "确定": true when the checks passed and the dialog closed.
     bool confirm();
 
-private:
+  private:
     Prompt& prompt_;
     QLineEdit* old_;
     QLineEdit* new_;

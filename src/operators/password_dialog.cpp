@@ -36,4 +36,6 @@ TDialogfm::TDialogfm(Prompt& prompt, QWidget* parent) : QDialog(parent) {
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-QString TDialogfm::password() const { return field_->text(); }
+QString TDialogfm::password() const {
+    return field_->text();
+}

@@ -10,13 +10,13 @@ class QPushButton;
 // takes the field's text either way.
 class TDialogfm : public QDialog {
     Q_OBJECT
-public:
+  public:
     TDialogfm(Prompt& prompt, QWidget* parent = nullptr);
     QLineEdit* field() const { return field_; }
     QPushButton* okButton() const { return ok_; }
     QString password() const;
 
-private:
+  private:
     QLineEdit* field_;
     QPushButton* ok_;
 };

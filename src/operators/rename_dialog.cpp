@@ -23,4 +23,6 @@ TFormxgxm::TFormxgxm(const QString& name, QWidget* parent) : QDialog(parent) {
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-QString TFormxgxm::name() const { return field_->text(); }
+QString TFormxgxm::name() const {
+    return field_->text();
+}

@@ -4,8 +4,8 @@
 #include <QHash>
 #include <optional>
 
-#include "payment/payment.h"
 #include "core/services.h"
+#include "payment/payment.h"
 
 class QButtonGroup;
 class QCheckBox;

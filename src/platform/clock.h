@@ -5,18 +5,18 @@
 
 // Today and now. Serials, birthdays, validity and reminder dates all depend on it, so tests fix it.
 class Clock {
-public:
+  public:
     virtual ~Clock() = default;
     virtual QDateTime now() const { return QDateTime::currentDateTime(); }
     QDate today() const { return now().date(); }
 };
 
 class FixedClock : public Clock {
-public:
+  public:
     explicit FixedClock(QDateTime now) : now_(std::move(now)) {}
     QDateTime now() const override { return now_; }
     void set(const QDateTime& now) { now_ = now; }
 
-private:
+  private:
     QDateTime now_;
 };

@@ -8,10 +8,18 @@
 QString Dialect::autoIncrementKey() const {
     return kind_ == Sqlite ? "INTEGER PRIMARY KEY AUTOINCREMENT" : "SERIAL PRIMARY KEY";
 }
-QString Dialect::realType() const { return kind_ == Sqlite ? "REAL" : "DOUBLE PRECISION"; }
-QString Dialect::dateType() const { return kind_ == Sqlite ? "DATE" : "DATE"; }
-QString Dialect::dateTimeType() const { return kind_ == Sqlite ? "DATETIME" : "TIMESTAMP"; }
-QString Dialect::integerType() const { return "INTEGER"; }
+QString Dialect::realType() const {
+    return kind_ == Sqlite ? "REAL" : "DOUBLE PRECISION";
+}
+QString Dialect::dateType() const {
+    return kind_ == Sqlite ? "DATE" : "DATE";
+}
+QString Dialect::dateTimeType() const {
+    return kind_ == Sqlite ? "DATETIME" : "TIMESTAMP";
+}
+QString Dialect::integerType() const {
+    return "INTEGER";
+}
 QString Dialect::textType(int width) const {
     if (kind_ == Postgres && width > 0) return QString("VARCHAR(%1)").arg(width);
     return "TEXT";
@@ -20,9 +28,15 @@ QString Dialect::caseFolding() const {
     return kind_ == Sqlite ? QStringLiteral("COLLATE NOCASE") : QStringLiteral("text_pattern_ops");
 }
 
-QString Dialect::createTemporaryTable() const { return "CREATE TEMPORARY TABLE"; }
-QString Dialect::beginWrite() const { return kind_ == Sqlite ? "BEGIN IMMEDIATE" : "BEGIN"; }
-QString Dialect::forUpdate() const { return kind_ == Sqlite ? QString() : QStringLiteral(" for update"); }
+QString Dialect::createTemporaryTable() const {
+    return "CREATE TEMPORARY TABLE";
+}
+QString Dialect::beginWrite() const {
+    return kind_ == Sqlite ? "BEGIN IMMEDIATE" : "BEGIN";
+}
+QString Dialect::forUpdate() const {
+    return kind_ == Sqlite ? QString() : QStringLiteral(" for update");
+}
 QString Dialect::serialLock() const {
     return kind_ == Sqlite ? QString() : QStringLiteral("select pg_advisory_xact_lock(hashtext(:key))");
 }
@@ -39,7 +53,8 @@ QString Dialect::translate(const QString& sql) const {
             if (c == quote) quote = QChar();
         } else if (c == '\'' || c == '"') {
             quote = c;
-        } else if ((c == 'l' || c == 'L') && sql.mid(i, 4).compare(QLatin1String("like"), Qt::CaseInsensitive) == 0 &&
+        } else if ((c == 'l' || c == 'L') &&
+                   sql.mid(i, 4).compare(QLatin1String("like"), Qt::CaseInsensitive) == 0 &&
                    (i == 0 || !(sql.at(i - 1).isLetterOrNumber() || sql.at(i - 1) == '_')) &&
                    (i + 4 >= sql.size() || !(sql.at(i + 4).isLetterOrNumber() || sql.at(i + 4) == '_'))) {
             out += QLatin1String("ilike");
@@ -55,7 +70,8 @@ QVariant Dialect::toDb(const QVariant& value) const {
     if (kind_ != Sqlite) return value;
     switch (value.typeId()) {
     case QMetaType::QDate:
-        return value.isNull() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(value.toDate().toString("yyyy-MM-dd"));
+        return value.isNull() ? QVariant(QMetaType(QMetaType::QString))
+                              : QVariant(value.toDate().toString("yyyy-MM-dd"));
     case QMetaType::QDateTime:
         return value.isNull() ? QVariant(QMetaType(QMetaType::QString))
                               : QVariant(value.toDateTime().toString("yyyy-MM-dd HH:mm:ss"));
@@ -66,7 +82,9 @@ QVariant Dialect::toDb(const QVariant& value) const {
 
 Database::Database(const QString& connectionName) : connectionName_(connectionName) {}
 
-Database::~Database() { close(); }
+Database::~Database() {
+    close();
+}
 
 bool Database::open(const Options& options, QString* error) {
     close();
@@ -134,9 +152,13 @@ bool Database::isOpen() const {
     return QSqlDatabase::contains(connectionName_) && QSqlDatabase::database(connectionName_, false).isOpen();
 }
 
-QString Database::description() const { return description_; }
+QString Database::description() const {
+    return description_;
+}
 
-QSqlDatabase Database::handle() const { return QSqlDatabase::database(connectionName_, false); }
+QSqlDatabase Database::handle() const {
+    return QSqlDatabase::database(connectionName_, false);
+}
 
 // PostgreSQL gave the transaction up for another's sake: serialization failure, deadlock, lock
 // not available.
@@ -186,12 +208,15 @@ QSqlQuery Database::exec(const QString& statement, const Params& params) {
     return q;
 }
 
-int Database::execAffected(const QString& sql, const Params& params) { return exec(sql, params).numRowsAffected(); }
+int Database::execAffected(const QString& sql, const Params& params) {
+    return exec(sql, params).numRowsAffected();
+}
 
 static Row toRow(const QSqlQuery& q) {
     Row r;
     const QSqlRecord rec = q.record();
-    for (int i = 0; i < rec.count(); ++i) r.insert(rec.fieldName(i), q.value(i));
+    for (int i = 0; i < rec.count(); ++i)
+        r.insert(rec.fieldName(i), q.value(i));
     return r;
 }
 
@@ -204,7 +229,8 @@ std::optional<Row> Database::row(const QString& sql, const Params& params) {
 QList<Row> Database::rows(const QString& sql, const Params& params) {
     QSqlQuery q = exec(sql, params);
     QList<Row> out;
-    while (q.next()) out.append(toRow(q));
+    while (q.next())
+        out.append(toRow(q));
     return out;
 }
 
@@ -278,7 +304,9 @@ void Database::faultPoint(const QString& sql) {
     throw DbError(QStringLiteral("disk I/O error (failure point)"), sql, false);
 }
 
-Transaction::Transaction(Database& db) : db_(db) { db_.begin(); }
+Transaction::Transaction(Database& db) : db_(db) {
+    db_.begin();
+}
 
 Transaction::~Transaction() {
     if (!done_) db_.finish(false);

@@ -17,7 +17,7 @@ using Row = QVariantMap;
 // `conflict` when the server gave up the transaction because of another counter's (a deadlock or a
 // serialization failure), so the whole operation may be tried again.
 class DbError : public std::runtime_error {
-public:
+  public:
     DbError(const QString& message, const QString& sql, bool constraint, bool conflict = false)
         : std::runtime_error(message.toStdString()), message_(message), sql_(sql), constraint_(constraint),
           conflict_(conflict) {}
@@ -26,7 +26,7 @@ public:
     bool isConstraint() const { return constraint_; }
     bool isConflict() const { return conflict_; }
 
-private:
+  private:
     QString message_;
     QString sql_;
     bool constraint_;
@@ -35,7 +35,7 @@ private:
 
 // The differences between the embedded SQLite store and a shared PostgreSQL server.
 class Dialect {
-public:
+  public:
     enum Kind { Sqlite, Postgres };
     explicit Dialect(Kind kind = Sqlite) : kind_(kind) {}
     Kind kind() const { return kind_; }
@@ -66,7 +66,7 @@ public:
     // ignores the case of letters; PostgreSQL's is "ilike".
     QString translate(const QString& sql) const;
 
-private:
+  private:
     Kind kind_;
 };
 
@@ -76,7 +76,7 @@ class DatabaseFaults;
 // Watches the connection for the program's log: every statement run inside a write transaction,
 // how each transaction ended, and every statement that failed.
 class DatabaseObserver {
-public:
+  public:
     virtual ~DatabaseObserver() = default;
     virtual void statementRun(const QString& sql, const Params& params) = 0;
     virtual void transactionEnded(bool committed) = 0;
@@ -86,7 +86,7 @@ public:
 // The one connection of the program. Statements throw DbError on failure; operations catch it at
 // their boundary, where the transaction guard has already rolled everything back.
 class Database {
-public:
+  public:
     struct Options {
         QString driver = "QSQLITE"; // or "QPSQL"
         QString path;               // SQLite file
@@ -127,7 +127,7 @@ public:
     qint64 commitCount() const { return commits_; }
     qint64 lastWriteNanoseconds() const { return lastWriteNs_; }
 
-private:
+  private:
     friend class Transaction;
     // The tests' failure point (tests/atomic): only that class can arm it, so no window can.
     friend class DatabaseFaults;
@@ -157,14 +157,14 @@ private:
 // Commit or roll back. Guards nest: an inner guard joins the outer transaction, and an inner
 // guard left without commit() dooms the whole transaction, so partial writes never land.
 class Transaction {
-public:
+  public:
     explicit Transaction(Database& db);
     ~Transaction();
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;
     void commit();
 
-private:
+  private:
     Database& db_;
     bool done_ = false;
 };

@@ -2,9 +2,9 @@
 
 #include <QApplication>
 #include <QDesktopServices>
-#include <QUrl>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QUrl>
 
 QWidget* MessageBoxPrompt::activeParent() const {
     if (QWidget* w = QApplication::activeModalWidget()) return w;
@@ -42,4 +42,6 @@ QString MessageBoxPrompt::folderName(const QString& caption) {
     return QFileDialog::getExistingDirectory(activeParent(), caption);
 }
 
-void MessageBoxPrompt::openFile(const QString& path) { QDesktopServices::openUrl(QUrl::fromLocalFile(path)); }
+void MessageBoxPrompt::openFile(const QString& path) {
+    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}

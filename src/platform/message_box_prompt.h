@@ -6,7 +6,7 @@ class QWidget;
 
 // The prompt of the running program: Qt message boxes and file dialogs.
 class MessageBoxPrompt : public Prompt {
-public:
+  public:
     explicit MessageBoxPrompt(QWidget* parent = nullptr) : parent_(parent) {}
     void setParent(QWidget* parent) { parent_ = parent; }
     void message(const QString& text, const QString& caption, Kind kind) override;
@@ -15,7 +15,7 @@ public:
     QString folderName(const QString& caption) override;
     void openFile(const QString& path) override;
 
-private:
+  private:
     QWidget* activeParent() const;
     QWidget* parent_;
 };

@@ -15,9 +15,8 @@ struct Refusal {
 struct Done {};
 
 // The result of an operation: either its value or a refusal. Nothing was written on a refusal.
-template <class T = Done>
-class Outcome {
-public:
+template <class T = Done> class Outcome {
+  public:
     Outcome(T value) : value_(std::move(value)) {}
     Outcome(Refusal refusal) : refusal_(std::move(refusal)) {}
 
@@ -34,7 +33,7 @@ public:
     QString message() const { return refusal_.message; }
     QString field() const { return refusal_.field; }
 
-private:
+  private:
     std::optional<T> value_;
     Refusal refusal_;
 };

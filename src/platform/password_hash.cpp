@@ -24,12 +24,15 @@ QString hashPassword(const QString& plain) {
     return QString::fromLatin1(out);
 }
 
-bool looksHashed(const QString& stored) { return stored.startsWith("$argon2id$"); }
+bool looksHashed(const QString& stored) {
+    return stored.startsWith("$argon2id$");
+}
 
 bool verifyPassword(const QString& stored, const QString& plain) {
     ensureSodium();
     if (!looksHashed(stored)) return false;
     const QByteArray s = stored.toLatin1();
     const QByteArray p = plain.toUtf8();
-    return crypto_pwhash_str_verify(s.constData(), p.constData(), static_cast<unsigned long long>(p.size())) == 0;
+    return crypto_pwhash_str_verify(s.constData(), p.constData(),
+                                    static_cast<unsigned long long>(p.size())) == 0;
 }

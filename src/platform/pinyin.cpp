@@ -11,10 +11,11 @@
 namespace {
 
 class HanReader {
-public:
+  public:
     HanReader() {
         UErrorCode status = U_ZERO_ERROR;
-        translit_.reset(icu::Transliterator::createInstance("Han-Latin; Latin-ASCII", UTRANS_FORWARD, status));
+        translit_.reset(
+            icu::Transliterator::createInstance("Han-Latin; Latin-ASCII", UTRANS_FORWARD, status));
         if (U_FAILURE(status)) translit_.reset();
     }
 
@@ -38,7 +39,7 @@ public:
         return result;
     }
 
-private:
+  private:
     std::unique_ptr<icu::Transliterator> translit_;
     QHash<char32_t, QChar> cache_;
 };
@@ -49,8 +50,8 @@ HanReader& reader() {
 }
 
 bool isHan(char32_t cp) {
-    return (cp >= 0x4E00 && cp <= 0x9FFF) || (cp >= 0x3400 && cp <= 0x4DBF) || (cp >= 0xF900 && cp <= 0xFAFF) ||
-           (cp >= 0x20000 && cp <= 0x2FA1F);
+    return (cp >= 0x4E00 && cp <= 0x9FFF) || (cp >= 0x3400 && cp <= 0x4DBF) ||
+           (cp >= 0xF900 && cp <= 0xFAFF) || (cp >= 0x20000 && cp <= 0x2FA1F);
 }
 
 bool isAsciiAlnum(char32_t cp) {

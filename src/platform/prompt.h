@@ -7,7 +7,7 @@
 // Message boxes, Yes/No questions and the save-file question, behind one interface so that
 // windows run headless under a scripted prompt in tests.
 class Prompt {
-public:
+  public:
     enum class Kind { Information, Warning, Error, Question };
     virtual ~Prompt() = default;
     virtual void message(const QString& text, const QString& caption = {}, Kind kind = Kind::Information) = 0;
@@ -16,7 +16,10 @@ public:
     // Save dialog; an empty result means cancelled.
     virtual QString saveFileName(const QString& caption, const QString& filter) = 0;
     // Folder dialog; an empty result means cancelled.
-    virtual QString folderName(const QString& caption) { Q_UNUSED(caption); return {}; }
+    virtual QString folderName(const QString& caption) {
+        Q_UNUSED(caption);
+        return {};
+    }
     // Shows a written file or a folder in the desktop's own program (a workbook after an export,
     // the help folder).
     virtual void openFile(const QString& path) { Q_UNUSED(path); }
@@ -28,7 +31,7 @@ public:
 
 // Records every message and answers questions from a list (No once the list runs out).
 class ScriptedPrompt : public Prompt {
-public:
+  public:
     struct Shown {
         Kind kind;
         QString caption;
@@ -55,7 +58,8 @@ public:
 
     QStringList texts() const {
         QStringList out;
-        for (const auto& s : shown) out << s.text;
+        for (const auto& s : shown)
+            out << s.text;
         return out;
     }
     QString last() const { return shown.isEmpty() ? QString() : shown.last().text; }

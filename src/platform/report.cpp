@@ -63,7 +63,7 @@ QList<ColumnSpan> columnSpans(const QList<ReportColumn>& columns, double printab
 }
 
 class Paginator {
-public:
+  public:
     Paginator(const ReportDocument& doc, ReportLayout& out) : doc_(doc), out_(out) {
         spans_ = columnSpans(doc.columns, out.printableMm.width());
         footerHeight_ = bandHeight(doc.pageFooter);
@@ -75,12 +75,10 @@ public:
             const double ruleRoom = doc_.ruleBelowEachDetail ? kDefaultRuleRoomMm : 0;
             makeRoom(heightOf(line) + ruleRoom);
             place(line);
-            if (doc_.ruleBelowEachDetail)
-                place(ReportLine::rule());
+            if (doc_.ruleBelowEachDetail) place(ReportLine::rule());
         }
         const double summary = bandHeight(doc_.summary);
-        if (summary > 0 && y_ + summary > bottom() && flowing_ > 0 && summary <= freshRoom())
-            breakPage();
+        if (summary > 0 && y_ + summary > bottom() && flowing_ > 0 && summary <= freshRoom()) breakPage();
         for (const auto& line : doc_.summary) {
             makeRoom(heightOf(line));
             place(line);
@@ -88,7 +86,7 @@ public:
         finishPage();
     }
 
-private:
+  private:
     double bottom() const { return out_.printableMm.bottom() - footerHeight_; }
 
     // Room for flowing lines on a page after the first, below the repeated header and heads.
@@ -97,8 +95,7 @@ private:
     }
 
     double headsHeight() const {
-        if (doc_.columns.isEmpty())
-            return 0;
+        if (doc_.columns.isEmpty()) return 0;
         double h = reportLineHeightMm(doc_.headStyle);
         for (const auto& c : doc_.columns)
             h = std::max(h, lineCount(c.caption) * reportLineHeightMm(doc_.headStyle));
@@ -130,8 +127,7 @@ private:
     // A line that does not fit goes to the next page, unless the page holds no flowing line yet:
     // a line taller than a whole page is then placed anyway and clipped, rather than looping.
     void makeRoom(double height) {
-        if (y_ + height > bottom() + 1e-9 && flowing_ > 0)
-            breakPage();
+        if (y_ + height > bottom() + 1e-9 && flowing_ > 0) breakPage();
     }
 
     void breakPage() {
@@ -150,14 +146,12 @@ private:
             for (const auto& line : doc_.title)
                 put(line);
         if (!doc_.columns.isEmpty()) {
-            if (doc_.rulesAroundHeads)
-                put(ReportLine::rule());
+            if (doc_.rulesAroundHeads) put(ReportLine::rule());
             QStringList captions;
             for (const auto& c : doc_.columns)
                 captions << c.caption;
             put(ReportLine::cells(captions, doc_.headStyle));
-            if (doc_.rulesAroundHeads)
-                put(ReportLine::rule());
+            if (doc_.rulesAroundHeads) put(ReportLine::rule());
         }
     }
 
@@ -178,8 +172,11 @@ private:
         auto& items = out_.pages.last().items;
         switch (line.kind) {
         case ReportLine::Kind::Rule:
-            items.append({ReportItem::Kind::Rule, QRectF(area.left(), y_ + h / 2, area.width(), 0), {},
-                          ReportAlign::Left, line.style});
+            items.append({ReportItem::Kind::Rule,
+                          QRectF(area.left(), y_ + h / 2, area.width(), 0),
+                          {},
+                          ReportAlign::Left,
+                          line.style});
             break;
         case ReportLine::Kind::Space:
             break;
@@ -196,8 +193,7 @@ private:
         case ReportLine::Kind::Cells:
             for (int i = 0; i < line.segments.size() && i < spans_.size(); ++i) {
                 const QString text = normalised(line.segments.at(i).text);
-                if (text.isEmpty())
-                    continue;
+                if (text.isEmpty()) continue;
                 const auto& span = spans_.at(i);
                 items.append({ReportItem::Kind::Text, QRectF(area.left() + span.x, y_, span.width, h), text,
                               span.align, line.style});
@@ -206,10 +202,8 @@ private:
         default:
             for (const auto& s : line.segments) {
                 QString text = normalised(s.text);
-                if (line.kind == ReportLine::Kind::PageNumber)
-                    text += QString::number(out_.pages.size());
-                if (text.isEmpty())
-                    continue;
+                if (line.kind == ReportLine::Kind::PageNumber) text += QString::number(out_.pages.size());
+                if (text.isEmpty()) continue;
                 const double x = area.left() + s.xMm;
                 const double w = s.widthMm > 0 ? s.widthMm : std::max(0.0, area.right() - x);
                 items.append({ReportItem::Kind::Text, QRectF(x, y_, w, h), text, s.align, line.style});
@@ -250,8 +244,7 @@ QString fitted(const QString& text, QFont& font, const QPaintDevice* device, dou
     };
     QStringList lines = text.split(QLatin1Char('\n'));
     const double natural = widest(QFontMetricsF(font, device), lines);
-    if (natural <= width)
-        return text;
+    if (natural <= width) return text;
     const int size = font.pixelSize();
     font.setPixelSize(std::max(1, int(size * std::max(kSmallestScale, width / natural))));
     const QFontMetricsF metrics(font, device);
@@ -262,9 +255,12 @@ QString fitted(const QString& text, QFont& font, const QPaintDevice* device, dou
 }
 
 QStringList fallbackFamilies() {
-    return {QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("Noto Sans CJK SC"),
-            QStringLiteral("Source Han Sans SC"),  QStringLiteral("Microsoft YaHei"),
-            QStringLiteral("SimSun"),              QStringLiteral("Droid Sans Fallback")};
+    return {QStringLiteral("WenQuanYi Micro Hei"),
+            QStringLiteral("Noto Sans CJK SC"),
+            QStringLiteral("Source Han Sans SC"),
+            QStringLiteral("Microsoft YaHei"),
+            QStringLiteral("SimSun"),
+            QStringLiteral("Droid Sans Fallback")};
 }
 
 // Whether a PDF reader gets back the Chinese text drawn in the family. A PDF maps every embedded
@@ -273,15 +269,13 @@ QStringList fallbackFamilies() {
 // radical, so a saved report is not found by "金额" nor by a member's surname 黄.
 bool mapsTextBackCleanly(const QString& family) {
     static QHash<QString, bool> known;
-    if (const auto it = known.constFind(family); it != known.constEnd())
-        return *it;
+    if (const auto it = known.constFind(family); it != known.constEnd()) return *it;
     const QRawFont raw = QRawFont::fromFont(QFont(family));
     bool clean = raw.isValid();
     if (clean) {
         QList<QChar> chars;
         for (char32_t uc = 0; uc < 0x10000; ++uc)
-            if (!QChar::isSurrogate(uc))
-                chars.append(QChar(char16_t(uc)));
+            if (!QChar::isSurrogate(uc)) chars.append(QChar(char16_t(uc)));
         QList<quint32> glyphs(chars.size());
         int count = int(glyphs.size());
         raw.glyphIndexesForChars(chars.constData(), int(chars.size()), glyphs.data(), &count);
@@ -289,8 +283,7 @@ bool mapsTextBackCleanly(const QString& family) {
         QHash<quint32, char16_t> lowest;
         for (int i = 0; i < count; ++i) {
             glyphOf[chars[i].unicode()] = glyphs[i];
-            if (glyphs[i] != 0 && !lowest.contains(glyphs[i]))
-                lowest.insert(glyphs[i], chars[i].unicode());
+            if (glyphs[i] != 0 && !lowest.contains(glyphs[i])) lowest.insert(glyphs[i], chars[i].unicode());
         }
         // CJK punctuation, ideographs and full-width forms must each come back as themselves.
         auto ownsItsGlyphs = [&](char16_t uc) {
@@ -317,28 +310,23 @@ QString resolveFamily(const QString& preferred) {
     const QStringList installed = QFontDatabase::families();
     auto installedName = [&](const QString& family) {
         for (const auto& f : installed)
-            if (f.compare(family, Qt::CaseInsensitive) == 0)
-                return f;
+            if (f.compare(family, Qt::CaseInsensitive) == 0) return f;
         return QString();
     };
     QStringList candidates = fallbackFamilies();
-    if (!preferred.trimmed().isEmpty())
-        candidates.prepend(preferred.trimmed());
+    if (!preferred.trimmed().isEmpty()) candidates.prepend(preferred.trimmed());
     QString firstInstalled;
     for (const auto& candidate : candidates) {
         const QString name = installedName(candidate);
-        if (name.isEmpty())
-            continue;
-        if (firstInstalled.isEmpty())
-            firstInstalled = name;
-        if (mapsTextBackCleanly(name))
-            return name;
+        if (name.isEmpty()) continue;
+        if (firstInstalled.isEmpty()) firstInstalled = name;
+        if (mapsTextBackCleanly(name)) return name;
     }
     return firstInstalled.isEmpty() ? QFontDatabase::systemFont(QFontDatabase::GeneralFont).family()
                                     : firstInstalled;
 }
 
-}  // namespace
+} // namespace
 
 ReportLine ReportLine::text(const QString& text, ReportAlign align, ReportStyle style) {
     ReportLine line;
@@ -411,26 +399,21 @@ double reportLineHeightMm(const ReportStyle& style) {
 
 QStringList ReportLayout::pageTexts(int page) const {
     QStringList out;
-    if (page < 0 || page >= pages.size())
-        return out;
+    if (page < 0 || page >= pages.size()) return out;
     for (const auto& item : pages.at(page).items)
-        if (item.kind == ReportItem::Kind::Text)
-            out << item.text;
+        if (item.kind == ReportItem::Kind::Text) out << item.text;
     return out;
 }
 
 const ReportItem* ReportLayout::find(int page, const QString& text) const {
-    if (page < 0 || page >= pages.size())
-        return nullptr;
+    if (page < 0 || page >= pages.size()) return nullptr;
     for (const auto& item : pages.at(page).items)
-        if (item.kind == ReportItem::Kind::Text && item.text == text)
-            return &item;
+        if (item.kind == ReportItem::Kind::Text && item.text == text) return &item;
     return nullptr;
 }
 
 int ReportLayout::ruleCount(int page) const {
-    if (page < 0 || page >= pages.size())
-        return 0;
+    if (page < 0 || page >= pages.size()) return 0;
     return int(std::count_if(pages.at(page).items.begin(), pages.at(page).items.end(),
                              [](const ReportItem& i) { return i.kind == ReportItem::Kind::Rule; }));
 }
@@ -463,11 +446,11 @@ QString reportFontFamily() {
 
 void paintReportPage(QPainter& painter, const ReportLayout& layout, int page, double dotsPerMm,
                      const QString& fontFamily) {
-    if (page < 0 || page >= layout.pages.size())
-        return;
+    if (page < 0 || page >= layout.pages.size()) return;
     const QString family = fontFamily.isEmpty() ? reportFontFamily() : fontFamily;
     auto px = [dotsPerMm](const QRectF& r) {
-        return QRectF(r.left() * dotsPerMm, r.top() * dotsPerMm, r.width() * dotsPerMm, r.height() * dotsPerMm);
+        return QRectF(r.left() * dotsPerMm, r.top() * dotsPerMm, r.width() * dotsPerMm,
+                      r.height() * dotsPerMm);
     };
     painter.save();
     QPen pen(Qt::black);
@@ -484,8 +467,7 @@ void paintReportPage(QPainter& painter, const ReportLayout& layout, int page, do
         font.setPixelSize(std::max(1, qRound(item.style.pointSize * kMmPerPoint * dotsPerMm)));
         font.setBold(item.style.bold);
         QRectF r = item.rectMm;
-        if (r.width() > 4 * kCellPaddingMm)
-            r.adjust(kCellPaddingMm, 0, -kCellPaddingMm, 0);
+        if (r.width() > 4 * kCellPaddingMm) r.adjust(kCellPaddingMm, 0, -kCellPaddingMm, 0);
         const QRectF target = px(r);
         const QString text = fitted(item.text, font, painter.device(), target.width());
         painter.setFont(font);
@@ -511,14 +493,14 @@ QImage renderReportPage(const ReportDocument& document, int page, double dpi) {
 
 bool exportReportPdf(const ReportDocument& document, const QString& path, QString* error) {
     auto fail = [&](const QString& reason) {
-        if (error)
-            *error = reason;
+        if (error) *error = reason;
         return false;
     };
     {
         QFile probe(path);
         if (!probe.open(QIODevice::WriteOnly))
-            return fail(QStringLiteral("%1: %2").arg(QFileInfo(path).absoluteFilePath(), probe.errorString()));
+            return fail(
+                QStringLiteral("%1: %2").arg(QFileInfo(path).absoluteFilePath(), probe.errorString()));
     }
     const ReportLayout layout = layoutReport(document);
     QPdfWriter writer(path);
@@ -531,8 +513,7 @@ bool exportReportPdf(const ReportDocument& document, const QString& path, QStrin
         return fail(QStringLiteral("%1: cannot start the PDF").arg(QFileInfo(path).absoluteFilePath()));
     const double dotsPerMm = writer.resolution() / 25.4;
     for (int p = 0; p < layout.pageCount(); ++p) {
-        if (p > 0)
-            writer.newPage();
+        if (p > 0) writer.newPage();
         paintReportPage(painter, layout, p, dotsPerMm, document.fontFamily);
     }
     if (!painter.end())

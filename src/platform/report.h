@@ -29,37 +29,38 @@ struct ReportStyle {
 
 struct ReportColumn {
     QString caption;
-    double widthMm = 0;  // 0: a share of the width the fixed-width columns leave over
+    double widthMm = 0; // 0: a share of the width the fixed-width columns leave over
     ReportAlign align = ReportAlign::Left;
-    double stretch = 1;  // weight of that share among the columns without a width
+    double stretch = 1; // weight of that share among the columns without a width
 };
 
 // A text placed at a position on a free line.
 struct ReportSegment {
     QString text;
-    double xMm = 0;      // from the left edge of the printable area
-    double widthMm = 0;  // 0: up to the right edge of the printable area
+    double xMm = 0;     // from the left edge of the printable area
+    double widthMm = 0; // 0: up to the right edge of the printable area
     ReportAlign align = ReportAlign::Left;
 };
 
 // One line of a band. A text containing '\n' prints as several lines and makes its line taller.
 struct ReportLine {
     enum class Kind {
-        Text,        // one text across the printable width
-        Cells,       // one text per column of the document, under the column heads
-        Fields,      // texts in equal slots across the printable width
-        Segments,    // texts at given positions
-        Rule,        // a horizontal rule across the printable width
-        Space,       // empty room (a place to sign)
-        PageNumber,  // prefix followed by the number of the page it lands on (1-based)
+        Text,       // one text across the printable width
+        Cells,      // one text per column of the document, under the column heads
+        Fields,     // texts in equal slots across the printable width
+        Segments,   // texts at given positions
+        Rule,       // a horizontal rule across the printable width
+        Space,      // empty room (a place to sign)
+        PageNumber, // prefix followed by the number of the page it lands on (1-based)
     };
 
     Kind kind = Kind::Text;
-    QList<ReportSegment> segments;  // the texts; Cells and Fields use only their text
+    QList<ReportSegment> segments; // the texts; Cells and Fields use only their text
     ReportStyle style;
-    double heightMm = 0;  // Space: its height; Rule: room taken (0: a small gap)
+    double heightMm = 0; // Space: its height; Rule: room taken (0: a small gap)
 
-    static ReportLine text(const QString& text, ReportAlign align = ReportAlign::Left, ReportStyle style = {});
+    static ReportLine text(const QString& text, ReportAlign align = ReportAlign::Left,
+                           ReportStyle style = {});
     // Cells line up with ReportDocument::columns; missing cells stay empty, extra cells are dropped.
     static ReportLine cells(const QStringList& cells, ReportStyle style = {});
     // Texts in equal slots across the printable width: fields({"卡号：8001", "日期：24-03-05"}).
@@ -67,41 +68,42 @@ struct ReportLine {
     static ReportLine at(const QList<ReportSegment>& segments, ReportStyle style = {});
     static ReportLine rule(double heightMm = 0);
     static ReportLine space(double heightMm);
-    static ReportLine pageNumber(const QString& prefix, ReportAlign align = ReportAlign::Right, ReportStyle style = {});
+    static ReportLine pageNumber(const QString& prefix, ReportAlign align = ReportAlign::Right,
+                                 ReportStyle style = {});
 };
 
 struct ReportDocument {
-    QString name;  // job name on the printer, title of the PDF
+    QString name; // job name on the printer, title of the PDF
     QPageSize pageSize{QPageSize::A4};
     QPageLayout::Orientation orientation = QPageLayout::Portrait;
     QMarginsF marginsMm{10, 10, 10, 10};
-    std::optional<double> leftMarginMm;  // the left margin itself; the shop's print-margin setting goes here
-    int copies = 1;           // printer copies; the preview and a PDF show one copy
-    QString fontFamily;       // empty: reportFontFamily()
+    std::optional<double> leftMarginMm; // the left margin itself; the shop's print-margin setting goes here
+    int copies = 1;                     // printer copies; the preview and a PDF show one copy
+    QString fontFamily;                 // empty: reportFontFamily()
 
-    QList<ReportLine> pageHeader;  // top of every page
-    QList<ReportLine> title;       // below the page header, first page only
-    QList<ReportColumn> columns;   // heads repeated on every page above the detail lines
+    QList<ReportLine> pageHeader; // top of every page
+    QList<ReportLine> title;      // below the page header, first page only
+    QList<ReportColumn> columns;  // heads repeated on every page above the detail lines
     ReportStyle headStyle{10, true};
-    bool rulesAroundHeads = false;  // a rule above and below the column heads
-    QList<ReportLine> detail;       // flows across as many pages as needed
+    bool rulesAroundHeads = false; // a rule above and below the column heads
+    QList<ReportLine> detail;      // flows across as many pages as needed
     bool ruleBelowEachDetail = false;
-    QList<ReportLine> summary;     // after the last detail line, last page only
-    QList<ReportLine> pageFooter;  // bottom of every page
+    QList<ReportLine> summary;    // after the last detail line, last page only
+    QList<ReportLine> pageFooter; // bottom of every page
 
     void addRow(const QStringList& cells) { detail << ReportLine::cells(cells); }
     void addLine(const ReportLine& line) { detail << line; }
 
     // A sheet of custom size, e.g. a receipt roll 80 mm wide.
     static QPageSize paper(double widthMm, double heightMm);
-    QSizeF paperSizeMm() const;  // with the orientation applied
+    QSizeF paperSizeMm() const; // with the orientation applied
 };
 
 // One positioned piece of a laid-out page.
 struct ReportItem {
     enum class Kind { Text, Rule };
     Kind kind = Kind::Text;
-    QRectF rectMm;  // a rule runs along the top edge of its rect
+    QRectF rectMm; // a rule runs along the top edge of its rect
     QString text;
     ReportAlign align = ReportAlign::Left;
     ReportStyle style;
@@ -148,7 +150,7 @@ bool exportReportPdf(const ReportDocument& document, const QString& path, QStrin
 // Where windows send reports. Windows hold one and tests give them a RecordingReportRenderer;
 // DialogReportRenderer (report_output.h) is the real one.
 class ReportRenderer {
-public:
+  public:
     virtual ~ReportRenderer() = default;
     // On screen; the user prints from the preview.
     virtual void preview(const ReportDocument& document) = 0;
@@ -158,7 +160,7 @@ public:
 
 // Records every report it is given, for tests.
 class RecordingReportRenderer : public ReportRenderer {
-public:
+  public:
     enum class Mode { Preview, Print };
     struct Shown {
         Mode mode;

@@ -18,13 +18,11 @@ void DialogReportRenderer::setUpPrinter(QPrinter& printer, const ReportDocument&
 bool DialogReportRenderer::printOn(QPrinter& printer, const ReportDocument& document) {
     const ReportLayout layout = layoutReport(document);
     QPainter painter;
-    if (!painter.begin(&printer))
-        return false;
+    if (!painter.begin(&printer)) return false;
     // With full-page printing the device origin is the paper's corner; the layout's margins do the rest.
     const double dotsPerMm = printer.resolution() / 25.4;
     for (int p = 0; p < layout.pageCount(); ++p) {
-        if (p > 0)
-            printer.newPage();
+        if (p > 0) printer.newPage();
         paintReportPage(painter, layout, p, dotsPerMm, document.fontFamily);
     }
     return painter.end();
@@ -48,8 +46,7 @@ void DialogReportRenderer::preview(const ReportDocument& document) {
 }
 
 void DialogReportRenderer::print(const ReportDocument& document) {
-    if (!hasDefaultPrinter() || !printDirect(document))
-        preview(document);
+    if (!hasDefaultPrinter() || !printDirect(document)) preview(document);
 }
 
 bool DialogReportRenderer::hasDefaultPrinter() const {
@@ -62,8 +59,7 @@ void DialogReportRenderer::showPreview(QPrintPreviewDialog& dialog) {
 
 bool DialogReportRenderer::printDirect(const ReportDocument& document) {
     QPrinter printer(QPrinterInfo::defaultPrinter(), QPrinter::HighResolution);
-    if (!printer.isValid())
-        return false;
+    if (!printer.isValid()) return false;
     setUpPrinter(printer, document);
     return printOn(printer, document);
 }

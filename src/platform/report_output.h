@@ -9,7 +9,7 @@ class QWidget;
 // Reports on screen and on paper. Without an installed printer, print() shows the preview
 // instead, so the operator still sees the report and can save it as PDF from there.
 class DialogReportRenderer : public ReportRenderer {
-public:
+  public:
     explicit DialogReportRenderer(QWidget* parent = nullptr) : parent_(parent) {}
 
     void preview(const ReportDocument& document) override;
@@ -20,13 +20,13 @@ public:
     // Paints every page on a set-up printer; false when the printer cannot be opened.
     static bool printOn(QPrinter& printer, const ReportDocument& document);
 
-protected:
+  protected:
     virtual bool hasDefaultPrinter() const;
     // Runs the modal preview dialog.
     virtual void showPreview(QPrintPreviewDialog& dialog);
     // Sends to a ready default printer; false when it cannot be opened.
     virtual bool printDirect(const ReportDocument& document);
 
-private:
+  private:
     QWidget* parent_;
 };

@@ -7,7 +7,7 @@
 // Writes one sheet of a real .xlsx workbook: a title row, then one row per record with every cell
 // formatted as text. A null value leaves its cell empty (but still text-formatted).
 class WorkbookWriter {
-public:
+  public:
     virtual ~WorkbookWriter() = default;
     virtual bool write(const QString& path, const QStringList& titles, const QList<QVariantList>& rows,
                        QString* error);

@@ -10,10 +10,10 @@
 #include <QVBoxLayout>
 
 #include "basicdata/employee_ops.h"
-#include "members/card_list_ops.h"
-#include "members/member_picker.h"
 #include "core/date_picker.h"
 #include "core/schema.h"
+#include "members/card_list_ops.h"
+#include "members/member_picker.h"
 #include "platform/clock.h"
 #include "platform/prompt.h"
 

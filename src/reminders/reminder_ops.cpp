@@ -2,10 +2,10 @@
 
 #include <QObject>
 
+#include "core/birthday_rule.h"
 #include "core/money.h"
 #include "core/operation.h"
 #include "core/session.h"
-#include "core/birthday_rule.h"
 
 namespace {
 

@@ -77,11 +77,10 @@ void SmsSender::sendBatch(const Recipients& recipients, const std::function<void
         return;
     }
     toFirstRow();
-    const auto report = sendSmsWithProgress(window_, services_, members.value(), dialog.text(), limit.value(),
-                                            [this](int n) {
-                                                progress_->setText(tr("正在发送第") + QString::number(n) +
-                                                                   tr("条"));
-                                            });
+    const auto report =
+        sendSmsWithProgress(window_, services_, members.value(), dialog.text(), limit.value(), [this](int n) {
+            progress_->setText(tr("正在发送第") + QString::number(n) + tr("条"));
+        });
     if (!report) {
         services_.prompt.warn(report.message());
         return;

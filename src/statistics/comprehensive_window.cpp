@@ -3,11 +3,11 @@
 #include "core/date_picker.h"
 #include "core/money.h"
 #include "core/operation.h"
+#include "core/query_page.h"
 #include "core/session.h"
 #include "platform/clock.h"
 #include "platform/prompt.h"
 #include "platform/report.h"
-#include "core/query_page.h"
 #include "statistics/takings_chart.h"
 
 #include <QComboBox>
@@ -115,10 +115,9 @@ QWidget* TFormzhtj::buildTakingsTab() {
     groupLayout->addLayout(fields);
     groupLayout->addLayout(buttons);
     // Says what "实收现金" adds up; keep it in step with shiftFigures().
-    auto* note =
-        new QLabel(tr("提示：营业金额是所有消费和充值的总和，"
-                      "实收现金是现金消费、现金交费和联合结帐现金的总和(没有减去退卡金额)！"),
-                   tab);
+    auto* note = new QLabel(tr("提示：营业金额是所有消费和充值的总和，"
+                               "实收现金是现金消费、现金交费和联合结帐现金的总和(没有减去退卡金额)！"),
+                            tab);
     note->setObjectName("note");
     note->setStyleSheet("color: red");
     note->setWordWrap(true);

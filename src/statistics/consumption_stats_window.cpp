@@ -1,16 +1,16 @@
 #include "statistics/consumption_stats_window.h"
 
-#include "sms/sms_sender.h"
 #include "core/date_picker.h"
+#include "core/filter_box.h"
+#include "core/filter_names.h"
 #include "core/grid.h"
+#include "core/query_page.h"
 #include "core/rows_model.h"
 #include "core/settings.h"
 #include "platform/clock.h"
 #include "platform/prompt.h"
+#include "sms/sms_sender.h"
 #include "statistics/consumption_stats_ops.h"
-#include "core/filter_box.h"
-#include "core/filter_names.h"
-#include "core/query_page.h"
 #include "statistics/takings_chart.h"
 
 #include <QButtonGroup>
@@ -284,8 +284,8 @@ void TFormxhtj::buildRanking() {
     t.failurePanel = failures;
     t.failures = failures->list();
     t.page->gridRow()->addWidget(failures);
-    sms_ = new SmsSender(this, services_, [this](QDialog* dialog) { return runModal(dialog); }, t.progress,
-                         failures);
+    sms_ = new SmsSender(
+        this, services_, [this](QDialog* dialog) { return runModal(dialog); }, t.progress, failures);
     connect(t.page->button("单个发短信"), &QPushButton::clicked, this, &TFormxhtj::sendSingleSms);
     connect(t.page->button("批量发短信"), &QPushButton::clicked, this, &TFormxhtj::sendBatchSms);
     tabs_->addTab(t.page, tr("会员消费排行"));

@@ -3,8 +3,8 @@
 #include "core/date_picker.h"
 #include "core/filter_box.h"
 #include "core/filter_names.h"
-#include "statistics/goods_stats_ops.h"
 #include "core/query_page.h"
+#include "statistics/goods_stats_ops.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>

@@ -3,8 +3,8 @@
 #include <QDateTime>
 #include <QList>
 
-#include "platform/report.h"
 #include "core/query_base.h"
+#include "platform/report.h"
 
 // The shift takings of "综合统计" and "交班统计": every payment of a period by payment mode and
 // kind, the whole business, the cash received and the card refunds.

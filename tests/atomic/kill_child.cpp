@@ -9,9 +9,9 @@
 #include <cstdio>
 #include <random>
 
+#include "cards/deposits/recharge_ops.h"
 #include "cards/lifecycle/card_loss_ops.h"
 #include "cards/lifecycle/card_replacement_ops.h"
-#include "cards/deposits/recharge_ops.h"
 #include "consumption/counter_ops.h"
 #include "consumption/item_ops.h"
 #include "consumption/settlement_ops.h"

@@ -40,7 +40,8 @@ void checkout(Counter& c, const QString& fykh, int quantity) {
     if (const auto cleared = clearItemList(c.db); !cleared) return refused(cleared);
     const auto goods = goodsByName(c.db, QStringLiteral("修眉"));
     if (!goods || !goods.value()) return report("refused", "no goods");
-    if (const auto added = addLine(c.services, m, *goods.value(), QString::number(quantity), LineKind::Sale); !added)
+    if (const auto added = addLine(c.services, m, *goods.value(), QString::number(quantity), LineKind::Sale);
+        !added)
         return refused(added);
     const auto total = itemTotal(c.db);
     if (!total) return refused(total);
@@ -69,14 +70,16 @@ void recharge(Counter& c, const QString& fykh, double amount) {
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     if (argc < 6) {
-        std::fprintf(stderr, "usage: atomic_load_child <home> <seed> <operations> <operator number> <card>...\n");
+        std::fprintf(stderr,
+                     "usage: atomic_load_child <home> <seed> <operations> <operator number> <card>...\n");
         return 2;
     }
     Counter c(QString::fromLocal8Bit(argv[1]));
     std::mt19937 rng(quint32(QByteArray(argv[2]).toUInt()));
     const int operations = QByteArray(argv[3]).toInt();
     QStringList cards;
-    for (int i = 5; i < argc; ++i) cards << QString::fromLocal8Bit(argv[i]);
+    for (int i = 5; i < argc; ++i)
+        cards << QString::fromLocal8Bit(argv[i]);
     QString error;
     if (!c.open(&error)) {
         std::fprintf(stderr, "cannot open the store: %s\n", error.toLocal8Bit().constData());

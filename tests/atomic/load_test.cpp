@@ -98,9 +98,10 @@ TEST_P(CountersAtOnce, NothingIsLostOrTakenTwice) {
         // that both found the same balance (each checked against a balance the other was changing)
         // leave a step that starts twice from one value.
         QMap<qint64, int> outMinusIn;
-        for (const Row& r : db.rows("select yye,xye from fy_xhhzb where fykh= :k and iid> :i union all "
-                                    "select yye,xye from fy_czb where fykh= :k2 and iid> :j",
-                                    {{":k", fykh}, {":k2", fykh}, {":i", lastCheckout}, {":j", lastDeposit}})) {
+        for (const Row& r :
+             db.rows("select yye,xye from fy_xhhzb where fykh= :k and iid> :i union all "
+                     "select yye,xye from fy_czb where fykh= :k2 and iid> :j",
+                     {{":k", fykh}, {":k2", fykh}, {":i", lastCheckout}, {":j", lastDeposit}})) {
             ++outMinusIn[cents(r.value("yye"))];
             --outMinusIn[cents(r.value("xye"))];
         }

@@ -8,15 +8,15 @@
 #include "basicdata/levels_ops.h"
 #include "basicdata/package_ops.h"
 #include "basicdata/stock_ops.h"
+#include "cards/deposits/recharge_ops.h"
+#include "cards/deposits/renewal_ops.h"
+#include "cards/import/member_import_ops.h"
 #include "cards/issue/card_issue_ops.h"
+#include "cards/issue/count_item_ops.h"
 #include "cards/lifecycle/card_loss_ops.h"
 #include "cards/lifecycle/card_replacement_ops.h"
 #include "cards/lifecycle/card_return_ops.h"
-#include "cards/issue/count_item_ops.h"
 #include "cards/manage/member_edit_ops.h"
-#include "cards/import/member_import_ops.h"
-#include "cards/deposits/recharge_ops.h"
-#include "cards/deposits/renewal_ops.h"
 #include "consumption/count_use_ops.h"
 #include "consumption/counter_ops.h"
 #include "consumption/exchange_ops.h"
@@ -24,12 +24,12 @@
 #include "consumption/settlement_ops.h"
 #include "core/parameters_ops.h"
 #include "maintenance/init_ops.h"
+#include "members/member_event_ops.h"
 #include "operators/grant_ops.h"
 #include "operators/log_ops.h"
 #include "operators/login_ops.h"
 #include "operators/user_ops.h"
 #include "reminders/appointment_ops.h"
-#include "members/member_event_ops.h"
 
 void require(bool condition, const QString& what) {
     if (!condition) throw std::runtime_error(("fixture: " + what).toStdString());
@@ -336,7 +336,8 @@ std::vector<OperationCase> buildCases() {
                      return [&w, e] { return resultOf(saveMemberEvent(w.services, e)); };
                  }});
     c.push_back({"AppointmentAdd", "预约 新增", [](TestWorld& w) -> Prepared {
-                     const Appointment a{"8001", "张三", "13800000001", "", "2024-03-06", QTime(15, 0), "", "否"};
+                     const Appointment a{"8001",       "张三", "13800000001", "", "2024-03-06",
+                                         QTime(15, 0), "",     "否"};
                      return [&w, a] { return resultOf(addAppointment(w.services, a)); };
                  }});
     c.push_back({"ItemLineAdd", "消费项目 录入", [](TestWorld& w) -> Prepared {

@@ -19,11 +19,14 @@ const char* backendName(Backend backend) {
 
 std::optional<QString> backendUnavailable(Backend backend) {
     if (backend == Backend::Sqlite) return std::nullopt;
-    if (const auto reason = postgresUnavailable()) return *reason + ": the all-or-nothing table ran on SQLite only";
+    if (const auto reason = postgresUnavailable())
+        return *reason + ": the all-or-nothing table ran on SQLite only";
     return std::nullopt;
 }
 
-std::unique_ptr<TestWorld> openWorld(Backend backend) { return std::make_unique<TestWorld>(true, backend); }
+std::unique_ptr<TestWorld> openWorld(Backend backend) {
+    return std::make_unique<TestWorld>(true, backend);
+}
 
 QString dumpDifference(const QStringList& before, const QStringList& after) {
     const QSet<QString> a(before.begin(), before.end());

@@ -4,8 +4,8 @@
 #include <QStringList>
 #include <memory>
 #include <optional>
-#include <string>
 #include <ostream>
+#include <string>
 #include <vector>
 
 #include "support/test_world.h"
@@ -22,7 +22,9 @@ inline void PrintTo(Backend backend, std::ostream* os) {
 std::optional<QString> backendUnavailable(Backend backend);
 
 // Text for a test's failure message.
-inline std::string text(const QString& s) { return s.toStdString(); }
+inline std::string text(const QString& s) {
+    return s.toStdString();
+}
 // A count the environment may change (how many kills, how many operations), else `fallback`.
 inline int envInt(const char* name, int fallback) {
     bool ok = false;

@@ -8,8 +8,8 @@
 #include "support/test_world.h"
 
 #include <QComboBox>
-#include <cmath>
 #include <QLineEdit>
+#include <cmath>
 #include <gtest/gtest.h>
 
 namespace {
@@ -171,10 +171,8 @@ TEST(StockOps, StockInAndReturnMoveStockAndRecordMovements) {
         double stock, jhsl, jhje;
     };
     const QList<Case> cases = {
-        {StockDirection::In, "5", 8, 5, 60},
-        {StockDirection::Return, "2", 6, -2, -24},
-        {StockDirection::In, "0", 6, 0, 0},
-        {StockDirection::Return, "0", 6, 0, 0},
+        {StockDirection::In, "5", 8, 5, 60},        {StockDirection::Return, "2", 6, -2, -24},
+        {StockDirection::In, "0", 6, 0, 0},         {StockDirection::Return, "0", 6, 0, 0},
         {StockDirection::Return, "7", -1, -7, -84},
     };
     for (const Case& c : cases) {
@@ -184,7 +182,8 @@ TEST(StockOps, StockInAndReturnMoveStockAndRecordMovements) {
         EXPECT_DOUBLE_EQ(out->jhsl, c.jhsl);
         EXPECT_EQ(std::signbit(out->jhsl), c.jhsl < 0);
         EXPECT_DOUBLE_EQ(goodsRow(w, "面膜").value("spsl").toDouble(), c.stock);
-        const Row m = *w.db.row(QString("select * from fy_jhb order by %1 desc").arg(w.onPostgres() ? "ctid" : "rowid"));
+        const Row m = *w.db.row(
+            QString("select * from fy_jhb order by %1 desc").arg(w.onPostgres() ? "ctid" : "rowid"));
         EXPECT_DOUBLE_EQ(m.value("jhsl").toDouble(), c.jhsl);
         EXPECT_DOUBLE_EQ(m.value("jhje").toDouble(), c.jhje);
         EXPECT_EQ(std::signbit(m.value("jhsl").toDouble()), c.jhsl < 0);

@@ -1,11 +1,11 @@
+#include "cards/deposits/deposit_query_ops.h"
 #include "cards/deposits/recharge_query_window.h"
 #include "core/query_page.h"
-#include "cards/deposits/deposit_query_ops.h"
 
 #include "core/money.h"
 #include "core/rows_model.h"
-#include "support/query_plan.h"
 #include "support/deposits_fixture.h"
+#include "support/query_plan.h"
 #include "support/stats_support.h"
 
 #include <QLabel>

@@ -12,7 +12,8 @@ namespace {
 // One counter program: its own connection to the world's store (its file, or its PostgreSQL
 // database, as the world's settings file names it), its own services.
 struct Counter : HeadlessCounter {
-    Counter(const QString& home, const QString& name, const QString& operatorNumber) : HeadlessCounter(home, name) {
+    Counter(const QString& home, const QString& name, const QString& operatorNumber)
+        : HeadlessCounter(home, name) {
         QString error;
         opened = open(&error);
         if (!opened) failures << "open: " + error;

@@ -1,11 +1,11 @@
-#include "members/card_list_ops.h"
 #include "cards/issue/card_voucher.h"
 #include "cards/issue/count_item_ops.h"
 #include "cards/manage/member_edit_ops.h"
-#include "members/member_event_ops.h"
 #include "core/money.h"
 #include "core/session.h"
 #include "issue_support.h"
+#include "members/card_list_ops.h"
+#include "members/member_event_ops.h"
 #include "platform/password_hash.h"
 
 #include <gtest/gtest.h>

@@ -1,14 +1,14 @@
 #include "cards/issue/card_issue_charge.h"
 #include "cards/issue/card_issue_window.h"
 #include "cards/issue/count_item_dialog.h"
-#include "members/event_dialog.h"
-#include "cards/manage/member_edit_window.h"
 #include "cards/issue/member_form.h"
-#include "members/member_password_dialog.h"
+#include "cards/manage/member_edit_window.h"
 #include "core/date_picker.h"
 #include "core/rows_model.h"
 #include "core/session.h"
 #include "issue_support.h"
+#include "members/event_dialog.h"
+#include "members/member_password_dialog.h"
 #include "platform/report.h"
 
 #include <QApplication>

@@ -373,19 +373,16 @@ Outcome<> asDone(const Outcome<double>& out) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, FailedWrites,
     ::testing::Values(
-        FailureCase{"LossInsertOfAMissingRecord", "delete from fy_gsb where fykh='8001'",
-                    "fy_gsb", "insert",
+        FailureCase{"LossInsertOfAMissingRecord", "delete from fy_gsb where fykh='8001'", "fy_gsb", "insert",
                     [](Services& s) {
                         return reportCardLost(s, MemberPasswordCheck("8001"), {"8001", ""});
                     }},
         FailureCase{
-            "Replacement", "update fy_gsb set gsbz='是' where fykh='8001'",
-            "fy_gsb", "insert",
+            "Replacement", "update fy_gsb set gsbz='是' where fykh='8001'", "fy_gsb", "insert",
             [](Services& s) {
                 return asDone(replaceCard(s, MemberPasswordCheck("8001"), {"8001", "", "9001", "", ""}));
             }},
-        FailureCase{"Return", "update fy_khkhb set kxhje=356.5 where fykh='8001'",
-                    "fy_khkhb", "delete",
+        FailureCase{"Return", "update fy_khkhb set kxhje=356.5 where fykh='8001'", "fy_khkhb", "delete",
                     [](Services& s) {
                         const auto checked = checkCardReturn(s, {"8001", ""});
                         if (!checked) return Outcome<>(checked.refusal());

@@ -188,7 +188,8 @@ namespace {
 QStringList planOf(TestWorld& w, const QString& sql, Params params) {
     if (sql.contains(":page_after")) params.insert(":page_after", 1);
     QStringList steps;
-    for (const Row& r : w.db.rows("explain query plan " + sql, params)) steps << r.value("detail").toString();
+    for (const Row& r : w.db.rows("explain query plan " + sql, params))
+        steps << r.value("detail").toString();
     return steps;
 }
 
@@ -206,7 +207,8 @@ TEST(CardLookUps, EveryLookUpStatementUsesAnIndexNeverAFullScan) {
         for (const QString& sql : {q.countStatement(), q.pageStatement(0), q.pageAfterStatement()}) {
             const QStringList plan = planOf(w, sql, q.params);
             EXPECT_FALSE(plan.filter(QRegularExpression("^SCAN ")).size() > 0)
-                << name << ": " << sql.toStdString() << "\n" << plan.join("\n").toStdString();
+                << name << ": " << sql.toStdString() << "\n"
+                << plan.join("\n").toStdString();
         }
     }
     const QStringList byNumber = planOf(w, "select * from fy_khkhb where fykh= :fykh ", {{":fykh", "8001"}});

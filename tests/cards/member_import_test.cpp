@@ -1,5 +1,5 @@
-#include "cards/issue/card_issue_ops.h"
 #include "cards/import/member_import_ops.h"
+#include "cards/issue/card_issue_ops.h"
 #include "member_import_support.h"
 #include "platform/workbook_writer.h"
 #include "support/test_world.h"

@@ -1,6 +1,6 @@
-#include "cards/manage/card_management_window.h"
 #include "cards/cards_install.h"
 #include "cards/import/member_import_window.h"
+#include "cards/manage/card_management_window.h"
 #include "core/main_window.h"
 #include "maintenance/init_ops.h"
 #include "member_import_support.h"

@@ -1,5 +1,5 @@
-#include "cards/issue/count_item_ops.h"
 #include "cards/deposits/renewal_ops.h"
+#include "cards/issue/count_item_ops.h"
 
 #include "recharge_fixture.h"
 

@@ -1,7 +1,7 @@
 #include "cards/manage/card_management_window.h"
+#include "platform/gsm_modem.h"
 #include "sms/sms_dialog.h"
 #include "sms/sms_ops.h"
-#include "platform/gsm_modem.h"
 
 #include "fake_modem.h"
 #include "manage_fixture.h"

@@ -1,8 +1,8 @@
 #include "basicdata/employee_ops.h"
 #include "basicdata/goods_ops.h"
-#include "members/card_list_ops.h"
 #include "cards/manage/member_edit_ops.h"
 #include "issue_support.h"
+#include "members/card_list_ops.h"
 
 #include <gtest/gtest.h>
 

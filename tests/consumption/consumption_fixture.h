@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include "payment/payment.h"
 #include "consumption/counter_ops.h"
 #include "consumption/item_ops.h"
 #include "consumption/settlement_ops.h"
 #include "core/money.h"
+#include "payment/payment.h"
 #include "support/test_world.h"
 
 // The demo shop: 8001 张三 金卡 (service 0.85, product 0.95) balance 1200; 8003 王五 钻石卡 on the

@@ -8,8 +8,6 @@
 #include <QTableView>
 
 #include "cards/issue/card_issue_window.h"
-#include "members/member_password_dialog.h"
-#include "members/member_picker.h"
 #include "consumption/appointment_picker.h"
 #include "consumption/checkout_window.h"
 #include "consumption/consumption_install.h"
@@ -17,6 +15,8 @@
 #include "consumption/item_window.h"
 #include "core/main_window.h"
 #include "core/session.h"
+#include "members/member_password_dialog.h"
+#include "members/member_picker.h"
 #include "platform/password_hash.h"
 #include "support/scripted_dialogs.h"
 
@@ -327,8 +327,9 @@ TEST(CounterWindow, AnAmountWithFractionsOfACentIsPaidFromTheCardAndReversed) {
     EXPECT_TRUE(moneyEqual(cardValue(w, "8001", "kxhje"), 1200 - 176.22));
     const Row sale = w.db.row("select * from fy_xhhzb where fykh='8001'").value();
     EXPECT_DOUBLE_EQ(sale.value("ysje").toDouble(), 176.22);
-    EXPECT_DOUBLE_EQ(w.scalar("select sfje from fy_sffsb where jylsh= :p", {{":p", sale.value("pzhm")}}).toDouble(),
-                     176.22);
+    EXPECT_DOUBLE_EQ(
+        w.scalar("select sfje from fy_sffsb where jylsh= :p", {{":p", sale.value("pzhm")}}).toDouble(),
+        176.22);
 
     enterAndPay(true);
     EXPECT_TRUE(w.prompt.saw("您确定要采用储值卡收费方式冲正：176.22元吗？"));

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <functional>
 
-#include "cards/issue_support.h"
 #include "cards/deposits/recharge_ops.h"
+#include "cards/issue_support.h"
 #include "core/session.h"
 
 // The operations are the program's boundary: whatever a window (or another front end) hands
@@ -16,7 +16,8 @@ namespace {
 // Every business table an operation below could write, with the money it moves.
 QList<double> storeState(TestWorld& w) {
     QList<double> out;
-    for (const char* t : {"fy_sffsb", "fy_czb", "fy_xhhzb", "fy_xhmxb", "fy_khkhb", "fy_zdzjeb", "fy_csxhxmb_bak"})
+    for (const char* t :
+         {"fy_sffsb", "fy_czb", "fy_xhhzb", "fy_xhmxb", "fy_khkhb", "fy_zdzjeb", "fy_csxhxmb_bak"})
         out << w.count(QString::fromLatin1(t));
     for (const char* c : {"kxhje", "fyjf", "ljxhje", "bcyjedh"})
         out << w.scalar(QString("select sum(%1) from fy_khkhb").arg(QLatin1String(c))).toDouble();
@@ -101,14 +102,14 @@ INSTANTIATE_TEST_SUITE_P(
                      "没有消费项目，不能收费！"},
         BoundaryCase{"reversal_without_lines", [](TestWorld& w) { return reversal(w, cash(300)); },
                      "没有冲正项目，不能冲正！"},
-        BoundaryCase{"stored_value_below_the_lines",
-                     [](TestWorld& w) { return checkout(w, payment(PaymentMode::StoredValue, 0.01), "面部护理"); },
-                     "储值卡收费的应收金额必须等于消费项目的合计：108.8元"},
-        BoundaryCase{"stored_value_reversal_above_the_lines",
-                     [](TestWorld& w) {
-                         return reversal(w, payment(PaymentMode::StoredValue, 300), "面部护理");
-                     },
-                     "储值卡收费的应收金额必须等于消费项目的合计：108.8元"},
+        BoundaryCase{
+            "stored_value_below_the_lines",
+            [](TestWorld& w) { return checkout(w, payment(PaymentMode::StoredValue, 0.01), "面部护理"); },
+            "储值卡收费的应收金额必须等于消费项目的合计：108.8元"},
+        BoundaryCase{
+            "stored_value_reversal_above_the_lines",
+            [](TestWorld& w) { return reversal(w, payment(PaymentMode::StoredValue, 300), "面部护理"); },
+            "储值卡收费的应收金额必须等于消费项目的合计：108.8元"},
         BoundaryCase{"reversal_of_zero", [](TestWorld& w) { return reversal(w, cash(0), "面部护理"); },
                      "冲正金额必须大于0！"},
         BoundaryCase{"points_rate_zero",
@@ -116,15 +117,19 @@ INSTANTIATE_TEST_SUITE_P(
                          w.session.moneyPerPoint = 0;
                          return checkout(w, cash(108.8), "面部护理");
                      },
-                     "积分设置有误：每消费0元积1分，积分金额必须是不小于1的整数。请先在“其它参数设置”中改正，再结帐。"},
+                     "积分设置有误：每消费0元积1分，积分金额必须是不小于1的整数。请先在“其它参数设置”中改正，"
+                     "再结帐。"},
         BoundaryCase{"points_rate_fraction_on_a_reversal",
                      [](TestWorld& w) {
                          w.session.moneyPerPoint = 2.5;
                          return reversal(w, cash(108.8), "面部护理");
                      },
-                     "积分设置有误：每消费2.5元积1分，积分金额必须是不小于1的整数。请先在“其它参数设置”中改正，再结帐。"},
-        BoundaryCase{"quantity_zero", [](TestWorld& w) { return addQuantity(w, "0"); }, "消费数量必须大于0！"},
-        BoundaryCase{"quantity_negative", [](TestWorld& w) { return addQuantity(w, "-2"); }, "消费数量必须大于0！"},
+                     "积分设置有误：每消费2."
+                     "5元积1分，积分金额必须是不小于1的整数。请先在“其它参数设置”中改正，再结帐。"},
+        BoundaryCase{"quantity_zero", [](TestWorld& w) { return addQuantity(w, "0"); },
+                     "消费数量必须大于0！"},
+        BoundaryCase{"quantity_negative", [](TestWorld& w) { return addQuantity(w, "-2"); },
+                     "消费数量必须大于0！"},
         BoundaryCase{"quantity_tiny", [](TestWorld& w) { return addQuantity(w, "0.0005"); },
                      "消费数量最多只能有三位小数：0.0005"},
         BoundaryCase{"quantity_exponent", [](TestWorld& w) { return addQuantity(w, "1e-9"); },
@@ -153,11 +158,13 @@ INSTANTIATE_TEST_SUITE_P(
                      [](TestWorld& w) { return recharge(w, "10", cash(9e16, "10")); },
                      "金额不能超过99999999.99！"},
         BoundaryCase{"recharge_paid_differs_from_the_question",
-                     [](TestWorld& w) { return recharge(w, "10", cash(20, "10")); }, "应收金额与付款金额不一致！"},
+                     [](TestWorld& w) { return recharge(w, "10", cash(20, "10")); },
+                     "应收金额与付款金额不一致！"},
         BoundaryCase{"recharge_credit_above_the_bound",
                      [](TestWorld& w) { return recharge(w, "90000000000000000", cash(10)); },
                      "实际续费不能超过99999999.99：90000000000000000"},
-        BoundaryCase{"recharge_balance_past_the_bound", [](TestWorld& w) { return recharge(w, "100", cash(100)); },
+        BoundaryCase{"recharge_balance_past_the_bound",
+                     [](TestWorld& w) { return recharge(w, "100", cash(100)); },
                      "充值后卡内余额不能超过99999999.99！",
                      [](TestWorld& w) { w.db.exec("update fy_khkhb set kxhje=99999900 where fykh='8002'"); }},
         BoundaryCase{"issue_deposit_above_the_bound",

@@ -195,7 +195,8 @@ TEST(Checkout, CarryOverOffStillKeepsTheRemainder) {
     addGoods(w, m, "面部护理");
     const Snapshot before(w);
     const auto refused = settleCheckout(w.services, settlementFor(m, payment(PaymentMode::Cash, 500)));
-    EXPECT_TRUE(refused.message().startsWith("积分设置有误：每消费0.5元积1分")) << refused.message().toStdString();
+    EXPECT_TRUE(refused.message().startsWith("积分设置有误：每消费0.5元积1分"))
+        << refused.message().toStdString();
     EXPECT_EQ(Snapshot(w), before);
 }
 

@@ -20,7 +20,8 @@ QPushButton* buttonNamed(QWidget* w, const QString& text) {
 
 QStringList labelTexts(QWidget* w) {
     QStringList out;
-    for (auto* l : w->findChildren<QLabel*>()) out << l->text();
+    for (auto* l : w->findChildren<QLabel*>())
+        out << l->text();
     return out;
 }
 
@@ -33,8 +34,10 @@ TEST(DatePicker, ButtonsMoveByMonthAndYearAndLabelsFollow) {
         const char* button;
         QDate expected;
     };
-    const Step steps[] = {{"上月&S", QDate(2023, 12, 31)}, {"下月&X", QDate(2024, 1, 31)},
-                          {"下月&X", QDate(2024, 2, 29)},  {"下年&N", QDate(2025, 2, 28)},
+    const Step steps[] = {{"上月&S", QDate(2023, 12, 31)},
+                          {"下月&X", QDate(2024, 1, 31)},
+                          {"下月&X", QDate(2024, 2, 29)},
+                          {"下年&N", QDate(2025, 2, 28)},
                           {"上年&P", QDate(2024, 2, 28)}};
     for (const Step& s : steps) {
         QPushButton* b = buttonNamed(&form, QString::fromUtf8(s.button));

@@ -29,7 +29,8 @@ struct RecordingWriter : WorkbookWriter {
 RowsModel* cardModel(int n) {
     auto* m = new RowsModel({{"fykh", "会员卡号"}, {"fyxm", "会员姓名"}, {"kxhje", "卡内余额"}});
     QList<Row> rows;
-    for (int i = 0; i < n; ++i) rows << Row{{"fykh", QString::number(8000 + i)}, {"fyxm", "甲"}, {"kxhje", 12.5}};
+    for (int i = 0; i < n; ++i)
+        rows << Row{{"fykh", QString::number(8000 + i)}, {"fyxm", "甲"}, {"kxhje", 12.5}};
     m->setRows(rows);
     return m;
 }

@@ -8,10 +8,10 @@
 #include "support/test_world.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
-#include <QCoreApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
@@ -39,12 +39,15 @@ struct MainWindowFixture : ::testing::Test {
 TEST_F(MainWindowFixture, CaptionMenusAndComponentNames) {
     EXPECT_EQ(main.windowTitle(), "沐岚美容会员管理系统软件 - 版本 " + programVersion());
     QStringList menus;
-    for (QAction* a : main.menuBar()->actions()) menus << a->text();
-    EXPECT_EQ(menus, QStringList({"基础数据管理", "会员管理", "会员查询统计", "交班管理", "操作员管理", "系统维护",
-                                  "在线帮助"}));
-    for (const char* name : {"s_fyksz", "s_spsz", "s_yggl", "s_qtsz", "N2", "s_fygl", "s_fyxh", "N7", "s_fyqktj",
-                             "s_fycztj", "s_spkctj", "s_zhtj", "s_fyxhtj", "s_dhsptj", "s_spxhtj", "N5", "s_xhjezxj",
-                             "s_fygs", "s_fygsqx", "s_xzczy", "s_czysqgl", "s_czyrzcx", "s_sjbf", "s_csh", "N9", "N4"}) {
+    for (QAction* a : main.menuBar()->actions())
+        menus << a->text();
+    EXPECT_EQ(menus, QStringList({"基础数据管理", "会员管理", "会员查询统计", "交班管理", "操作员管理",
+                                  "系统维护", "在线帮助"}));
+    for (const char* name :
+         {"s_fyksz",   "s_spsz",   "s_yggl",    "s_qtsz",   "N2",       "s_fygl",   "s_fyxh",
+          "N7",        "s_fyqktj", "s_fycztj",  "s_spkctj", "s_zhtj",   "s_fyxhtj", "s_dhsptj",
+          "s_spxhtj",  "N5",       "s_xhjezxj", "s_fygs",   "s_fygsqx", "s_xzczy",  "s_czysqgl",
+          "s_czyrzcx", "s_sjbf",   "s_csh",     "N9",       "N4"}) {
         EXPECT_NE(main.action(name), nullptr) << name;
     }
     EXPECT_EQ(main.action("N9")->shortcut(), QKeySequence(Qt::Key_F1));
@@ -102,7 +105,8 @@ TEST_F(MainWindowFixture, ReturnClosesTheFrameToo) {
 
 TEST_F(MainWindowFixture, NavigatorButtonsInOrder) {
     QStringList captions;
-    for (const auto& b : navigatorButtons()) captions << b.caption;
+    for (const auto& b : navigatorButtons())
+        captions << b.caption;
     EXPECT_EQ(captions.size(), 12);
     EXPECT_EQ(captions.last(), "提醒信息查询");
     EXPECT_NE(main.navigatorButton("会员卡设置"), nullptr);
@@ -139,7 +143,9 @@ TEST_F(MainWindowFixture, HelpOpensTheHelpFolderWithAGuide) {
 }
 
 TEST_F(MainWindowFixture, HiddenEntryAppearsOnlyWhenGranted) {
-    main.registerWindow("s_czyrzcx", [](MainWindow& m) { return new ChildWindow(m.services(), "TFormrzcx", "操作员日志查询"); });
+    main.registerWindow("s_czyrzcx", [](MainWindow& m) {
+        return new ChildWindow(m.services(), "TFormrzcx", "操作员日志查询");
+    });
     main.applyGrants({"s_fyksz"});
     EXPECT_FALSE(main.action("s_czyrzcx")->isVisible());
     EXPECT_EQ(main.openWindow("s_czyrzcx"), nullptr);

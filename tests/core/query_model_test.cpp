@@ -49,12 +49,14 @@ TEST_F(QueryModelFixture, ConditionsAndDescendingOrderGiveTheSameRowsPageAfterPa
         QueryModel walked(w.db, {});
         ASSERT_TRUE(walked.setQuery(q).ok());
         QList<int> inOrder;
-        for (int r = 0; r < walked.rowCount(); ++r) inOrder << walked.rowAt(r).value("n").toInt();
+        for (int r = 0; r < walked.rowCount(); ++r)
+            inOrder << walked.rowAt(r).value("n").toInt();
         // Backwards, every page is read from its offset.
         QueryModel jumped(w.db, {});
         ASSERT_TRUE(jumped.setQuery(q).ok());
         QList<int> backwards;
-        for (int r = jumped.rowCount() - 1; r >= 0; --r) backwards.prepend(jumped.rowAt(r).value("n").toInt());
+        for (int r = jumped.rowCount() - 1; r >= 0; --r)
+            backwards.prepend(jumped.rowAt(r).value("n").toInt());
         EXPECT_EQ(inOrder, backwards);
         ASSERT_FALSE(inOrder.isEmpty());
         EXPECT_EQ(inOrder.size(), q.where.isEmpty() ? 1000 : 334);
@@ -66,7 +68,8 @@ TEST_F(QueryModelFixture, ConditionsAndDescendingOrderGiveTheSameRowsPageAfterPa
 TEST_F(QueryModelFixture, KeepsOnlyAFewPagesAndFindsARowByItsKey) {
     QueryModel model(w.db, {});
     ASSERT_TRUE(model.setQuery(all()).ok());
-    for (int r = 0; r < model.rowCount(); ++r) model.rowAt(r);
+    for (int r = 0; r < model.rowCount(); ++r)
+        model.rowAt(r);
     EXPECT_LE(model.pagesHeld(), QueryModel::kPagesKept);
     EXPECT_EQ(model.rowOfKey(1), 0);
     EXPECT_EQ(model.rowOfKey(700), 699);

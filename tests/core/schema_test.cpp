@@ -1,8 +1,8 @@
+#include "core/schema.h"
+#include "core/store.h"
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
-#include "core/schema.h"
-#include "core/store.h"
 
 #include "support/test_world.h"
 
@@ -15,7 +15,8 @@ namespace {
 QStringList columnsOf(Database& db, const QString& table) {
     QStringList out;
     const QSqlRecord rec = db.handle().record(table);
-    for (int i = 0; i < rec.count(); ++i) out << rec.fieldName(i);
+    for (int i = 0; i < rec.count(); ++i)
+        out << rec.fieldName(i);
     if (out.isEmpty()) {
         // Temporary tables are not listed by the driver's record(); ask SQLite itself.
         for (const Row& r : db.rows("select name from pragma_table_info(:t)", {{":t", table}}))
@@ -29,27 +30,32 @@ QStringList columnsOf(Database& db, const QString& table) {
 TEST(Schema, EveryTableAndColumnAfterFirstStart) {
     TestWorld w;
     const QMap<QString, QStringList> expected = {
-        {"fy_khkhb", {"iid", "fykh", "fyxm", "pyzjh", "fymm", "fydj", "fyzk", "yhfs", "yhfssm", "ckje", "kxhje", "fyjf",
-                      "fyzjf", "ljxhje", "bcyjedh", "ycs", "yxrq", "sfky", "Sfzzsj", "bzsm", "cphm", "csrq", "dwzy",
-                      "lxdh", "email", "ppxh", "lxdz", "qtxx", "xslc", "clys", "drq", "sj"}},
+        {"fy_khkhb",
+         {"iid",  "fykh",  "fyxm",   "pyzjh",   "fymm", "fydj", "fyzk", "yhfs",   "yhfssm", "ckje", "kxhje",
+          "fyjf", "fyzjf", "ljxhje", "bcyjedh", "ycs",  "yxrq", "sfky", "Sfzzsj", "bzsm",   "cphm", "csrq",
+          "dwzy", "lxdh",  "email",  "ppxh",    "lxdz", "qtxx", "xslc", "clys",   "drq",    "sj"}},
         {"fy_gsb", {"fykh", "fyxm", "gsbz", "gsrq"}},
         {"fy_hkb", {"fykh", "xfykh", "fyxm", "yckje", "ykxhje", "yljxhje", "yfyjf", "hkrq"}},
         {"fy_tkb", {"fykh", "fyxm", "tkje", "tkrq", "czy"}},
         {"fy_fydqtsxmb", {"iid", "fykh", "fyxm", "pyzjh", "sjmc", "dqrq", "bzsm", "sfcl"}},
         {"fy_tsb", {"iid", "sjmc"}},
-        {"fy_czb", {"iid", "jylsh", "fykh", "fyxm", "pyzjh", "yhfs", "yhfssm", "fydj", "jfrq", "ckje", "kxhje", "czy",
-                    "bzsm", "jfsj", "ckbz", "fkfs", "yye", "xye", "cphm", "ppxh"}},
-        {"fy_sffsb", {"iid", "jylsh", "fykh", "fyxm", "sffs", "sfje", "xsje", "czkxhje", "xykxhje", "djjxhje", "czy",
-                      "drq", "sj", "bz"}},
-        {"fy_xhhzb", {"iid", "pzhm", "fykh", "fyxm", "fydj", "yhfs", "cphm", "ppxh", "ysje", "ssje", "fkfs", "xsje",
-                      "ckje", "xykje", "djjfkje", "sdjf", "xhcs", "yye", "xye", "drq", "sj", "bzsm", "czy"}},
+        {"fy_czb", {"iid",   "jylsh", "fykh", "fyxm", "pyzjh", "yhfs", "yhfssm", "fydj", "jfrq", "ckje",
+                    "kxhje", "czy",   "bzsm", "jfsj", "ckbz",  "fkfs", "yye",    "xye",  "cphm", "ppxh"}},
+        {"fy_sffsb",
+         {"iid", "jylsh", "fykh", "fyxm", "sffs", "sfje", "xsje", "czkxhje", "xykxhje", "djjxhje", "czy",
+          "drq", "sj", "bz"}},
+        {"fy_xhhzb",
+         {"iid",  "pzhm",  "fykh",    "fyxm", "fydj", "yhfs", "cphm", "ppxh", "ysje", "ssje", "fkfs", "xsje",
+          "ckje", "xykje", "djjfkje", "sdjf", "xhcs", "yye",  "xye",  "drq",  "sj",   "bzsm", "czy"}},
         {"fy_zdzjeb", {"fykh", "fyxm", "fydj", "yhfs", "ljxhje", "zhje", "yxje", "drq"}},
         {"fy_phb", {"fykh", "fyxm", "cphm", "yhfs", "fydj", "zsl", "zxhcs", "zhjje"}},
         {"fy_dhspszb", {"iid", "spbh", "spmc", "pyzjh", "dhjf", "kcsl"}},
         {"fy_splbszb", {"iid", "lbmc"}},
-        {"fy_spmcszb", {"iid", "sslb", "spmc", "pyzjh", "spdw", "xsdj", "jhdj", "spsl", "zzdz", "tcfs", "tcl", "tcje",
-                        "sfcyjf", "sfcykc", "bzsm", "spbh"}},
-        {"fy_jhb", {"spbh", "spmc", "sslb", "pyzjh", "dw", "jhdj", "xsdj", "jhsl", "jhje", "jhrq", "czy", "bz"}},
+        {"fy_spmcszb",
+         {"iid", "sslb", "spmc", "pyzjh", "spdw", "xsdj", "jhdj", "spsl", "zzdz", "tcfs", "tcl", "tcje",
+          "sfcyjf", "sfcykc", "bzsm", "spbh"}},
+        {"fy_jhb",
+         {"spbh", "spmc", "sslb", "pyzjh", "dw", "jhdj", "xsdj", "jhsl", "jhje", "jhrq", "czy", "bz"}},
         {"fy_spxhhtsb", {"iid", "spmc", "tsjg"}},
         {"fy_tcb", {"tcmc", "fwxm", "kycs", "jfje"}},
         {"fy_zzszb", {"iid", "jbmc", "fwzk", "cpzk", "jfstart", "jfend"}},
@@ -60,8 +66,10 @@ TEST(Schema, EveryTableAndColumnAfterFirstStart) {
         {"scd", {"ownerename", "funcename", "funccname"}},
         {"yhqxb", {"loginuser", "funcename", "funccname"}},
         {"yhczrz", {"yhid", "yhmc", "sbsj", "xbsj", "drq"}},
-        {"x_yyb", {"iid", "djh", "khkh", "khmc", "tell", "addr", "yysj", "drq", "jsbh", "jsxm", "czy", "sfjs"}},
-        {"fy_qtcsb", {"dleft", "dyfs", "strgsmc", "strgsdz", "strgsdh", "strqtxx", "dyetx", "dxhjezjf", "strkz"}},
+        {"x_yyb",
+         {"iid", "djh", "khkh", "khmc", "tell", "addr", "yysj", "drq", "jsbh", "jsxm", "czy", "sfjs"}},
+        {"fy_qtcsb",
+         {"dleft", "dyfs", "strgsmc", "strgsdz", "strgsdh", "strqtxx", "dyetx", "dxhjezjf", "strkz"}},
     };
     for (auto it = expected.begin(); it != expected.end(); ++it) {
         // PostgreSQL folds unquoted names to lower case; statements name columns either way.
@@ -80,8 +88,8 @@ TEST(Schema, CopiedPairsHaveIdenticalColumns) {
         ASSERT_FALSE(a.isEmpty()) << p.first.toStdString();
         EXPECT_EQ(a, columnsOf(w.db, p.second)) << p.first.toStdString();
     }
-    EXPECT_EQ(columnsOf(w.db, "fy_csxhxmb"), QStringList({"iid", "jylsh", "fykh", "fyxm", "fwmc", "pyzjh", "sslb",
-                                                          "kycs", "bcjf", "jfrq"}));
+    EXPECT_EQ(columnsOf(w.db, "fy_csxhxmb"),
+              QStringList({"iid", "jylsh", "fykh", "fyxm", "fwmc", "pyzjh", "sslb", "kycs", "bcjf", "jfrq"}));
     EXPECT_EQ(columnsOf(w.db, "fy_xhmxb").size(), 30);
 }
 
@@ -136,7 +144,8 @@ TEST(Store, FileAndFolderAreTheOwnersOnly) {
     TestWorld w;
     const QString file = storeFilePath(w.home());
     EXPECT_EQ(QFile::permissions(file) & (QFileDevice::ReadGroup | QFileDevice::ReadOther), 0);
-    EXPECT_EQ(QFile::permissions(QFileInfo(file).path()) & (QFileDevice::ReadOther | QFileDevice::ExeOther), 0);
+    EXPECT_EQ(QFile::permissions(QFileInfo(file).path()) & (QFileDevice::ReadOther | QFileDevice::ExeOther),
+              0);
 }
 
 TEST(Store, UnreadableDatabaseFailsToOpen) {

@@ -27,9 +27,9 @@ TEST(Serials, CountersAreSeparatePerPrefixOperatorAndDay) {
     const QDate day(2024, 3, 5);
     addDeposit(w, "CZ2403050020001");
     addDeposit(w, "CZ2403050020002");
-    addDeposit(w, "BK2403050020007");    // other prefix, same column
-    addDeposit(w, "CZ2403050010009");    // other operator
-    addDeposit(w, "CZ2403040020055");    // other day
+    addDeposit(w, "BK2403050020007"); // other prefix, same column
+    addDeposit(w, "CZ2403050010009"); // other operator
+    addDeposit(w, "CZ2403040020055"); // other day
     EXPECT_EQ(nextSerial(w.db, SerialKind::Recharge, "002", day), "CZ2403050020003");
     EXPECT_EQ(nextSerial(w.db, SerialKind::CardIssue, "002", day), "BK2403050020008");
     EXPECT_EQ(nextSerial(w.db, SerialKind::Recharge, "003", day), "CZ2403050030001");

@@ -41,12 +41,13 @@ TEST(Settings, RoundTripInTheFixedOrder) {
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QStringList lines = QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts);
     QStringList keys;
-    for (const QString& l : lines.mid(1)) keys << l.section('=', 0, 0);
+    for (const QString& l : lines.mid(1))
+        keys << l.section('=', 0, 0);
     EXPECT_EQ(lines.first(), "[Judge]");
     EXPECT_EQ(keys.mid(0, 17),
-              QStringList({"server_name", "strfd", "strzdjf", "strlab1", "strlab2", "strlab3", "strlab4", "strlab5",
-                           "strjfz", "stryjezjf", "strfdxr", "strdxgg", "icom", "strdxnr", "strsendyx", "strautopath",
-                           "strjczy"}));
+              QStringList({"server_name", "strfd", "strzdjf", "strlab1", "strlab2", "strlab3", "strlab4",
+                           "strlab5", "strjfz", "stryjezjf", "strfdxr", "strdxgg", "icom", "strdxnr",
+                           "strsendyx", "strautopath", "strjczy"}));
     // It holds the database password.
     EXPECT_EQ(QFile::permissions(path) & (QFileDevice::ReadOther | QFileDevice::ReadGroup), 0);
 }
@@ -99,8 +100,8 @@ TEST(Settings, TheCommandLineNamesTheStoreForThisRunOnly) {
         const char *driver, *host, *port, *name, *user, *password;
     };
     const Case cases[] = {
-        {"postgresql://mulan@192.168.1.10:5433/ravozad", true, "postgresql", "192.168.1.10", "5433", "ravozad",
-         "mulan", ""},
+        {"postgresql://mulan@192.168.1.10:5433/ravozad", true, "postgresql", "192.168.1.10", "5433",
+         "ravozad", "mulan", ""},
         {"postgres://kasse:geheim@db.local/salon", true, "postgresql", "db.local", "5432", "salon", "kasse",
          "geheim"},
         {"postgresql://localhost/", false, "", "", "", "", "", ""},

@@ -134,7 +134,8 @@ TEST_F(LoggedShop, DatabaseErrorIsLoggedWithTheStatementKindAndNothingAsDone) {
     const QStringList errors = lines("数据库错误");
     ASSERT_EQ(errors.size(), 1) << text().toStdString();
     EXPECT_TRUE(errors[0].startsWith("insert fy_xhmxb：")) << errors[0].toStdString();
-    EXPECT_TRUE(errors[0].contains(w.onPostgres() ? "does not exist" : "no such table")) << errors[0].toStdString();
+    EXPECT_TRUE(errors[0].contains(w.onPostgres() ? "does not exist" : "no such table"))
+        << errors[0].toStdString();
     EXPECT_TRUE(lines("业务").isEmpty()) << text().toStdString();
 }
 

@@ -15,8 +15,9 @@ struct MaintenanceFixture : ::testing::Test {
 
     void SetUp() override {
         if (w.onPostgres())
-            GTEST_SKIP() << "backup and restore copy the SQLite file; a shared server is backed up with pg_dump "
-                            "(the refusal is tested on SQLite)";
+            GTEST_SKIP()
+                << "backup and restore copy the SQLite file; a shared server is backed up with pg_dump "
+                   "(the refusal is tested on SQLite)";
         addMember("8001", "张三");
         addMember("8002", "李四");
         copier = storeCopier(w.home(), w.settings, w.clock).value();

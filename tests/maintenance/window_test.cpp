@@ -193,4 +193,3 @@ TEST_F(MaintenanceWindows, AFailedAutomaticBackupIsShownAtTheNextStart) {
 }
 
 } // namespace
-

@@ -11,7 +11,9 @@
 
 namespace {
 
-QString joined(const QStringList& names) { return names.join(' '); }
+QString joined(const QStringList& names) {
+    return names.join(' ');
+}
 
 TEST(Grants, MainFunctionBringsItsSubFunctionsOnce) {
     TestWorld w;
@@ -115,7 +117,8 @@ struct GrantWindow : ::testing::Test {
     QListWidget* list(Tyhsqglfm::List which) { return win->list(which); }
     QStringList texts(Tyhsqglfm::List which) {
         QStringList out;
-        for (int i = 0; i < list(which)->count(); ++i) out << list(which)->item(i)->text();
+        for (int i = 0; i < list(which)->count(); ++i)
+            out << list(which)->item(i)->text();
         return out;
     }
     bool red(Tyhsqglfm::List which) { return win->heading(which)->styleSheet().contains("red"); }
@@ -129,7 +132,8 @@ TEST_F(GrantWindow, OpensWithNothingChosen) {
     EXPECT_EQ(win->codeBox()->count(), 2);
     EXPECT_EQ(list(Tyhsqglfm::List::Main)->count(), w.count("fcd"));
     EXPECT_EQ(texts(Tyhsqglfm::List::Sub).first(), "会员卡设置");
-    for (QPushButton* b : {win->grantButton(), win->grantAllButton(), win->revokeButton(), win->revokeAllButton()})
+    for (QPushButton* b :
+         {win->grantButton(), win->grantAllButton(), win->revokeButton(), win->revokeAllButton()})
         EXPECT_FALSE(b->isEnabled());
     // Without a code the lists colour their headings but enable nothing.
     win->enterList(Tyhsqglfm::List::Sub);

@@ -21,9 +21,9 @@ struct LoginCase {
     QString code;
     QString password;
     bool accepted;
-    QString message;   // empty when accepted
-    bool counted;      // one failure counted
-    QString loggedAs;  // `yhmc` of the log row; empty when no row is written
+    QString message;  // empty when accepted
+    bool counted;     // one failure counted
+    QString loggedAs; // `yhmc` of the log row; empty when no row is written
 };
 
 class LoginOutcomes : public ::testing::TestWithParam<LoginCase> {};
@@ -136,7 +136,8 @@ struct LoginWithMenu : ::testing::Test {
         return runLoginDialog(main, [&](Tloginfm& d) {
             d.codeField()->setText(code);
             d.passwordField()->setText(password);
-            for (int i = 0; i < attempts && d.result() == 0; ++i) d.loginButton()->click();
+            for (int i = 0; i < attempts && d.result() == 0; ++i)
+                d.loginButton()->click();
         });
     }
 
@@ -258,7 +259,8 @@ TEST(LoginDialog, ThirdFailureClosesRefused) {
     Tloginfm d(w.services);
     d.codeField()->setText("admin");
     d.passwordField()->setText("1");
-    for (int i = 0; i < 3; ++i) d.login();
+    for (int i = 0; i < 3; ++i)
+        d.login();
     EXPECT_EQ(d.result(), QDialog::Rejected);
     EXPECT_FALSE(d.accepted());
 }
@@ -334,29 +336,30 @@ QPushButton* quitButton(Tloginfm& d) {
     return nullptr;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, LoginEndsProgram,
-    ::testing::Values(EndCase{"FrameClosedBeforeAnyAttempt",
-                              [](Tloginfm& d) {
-                                  d.show();
-                                  d.close();
-                              },
-                              0},
-                      EndCase{"QuitButton", [](Tloginfm& d) { quitButton(d)->click(); }, 0},
-                      EndCase{"FrameClosedAfterAFailure",
-                              [](Tloginfm& d) {
-                                  d.passwordField()->setText("1");
-                                  d.show();
-                                  d.login();
-                                  d.close();
-                              },
-                              1},
-                      EndCase{"ThirdFailure",
-                              [](Tloginfm& d) {
-                                  d.passwordField()->setText("1");
-                                  for (int i = 0; i < 3 && d.result() == 0; ++i) d.login();
-                              },
-                              3}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, LoginEndsProgram,
+                         ::testing::Values(EndCase{"FrameClosedBeforeAnyAttempt",
+                                                   [](Tloginfm& d) {
+                                                       d.show();
+                                                       d.close();
+                                                   },
+                                                   0},
+                                           EndCase{"QuitButton", [](Tloginfm& d) { quitButton(d)->click(); },
+                                                   0},
+                                           EndCase{"FrameClosedAfterAFailure",
+                                                   [](Tloginfm& d) {
+                                                       d.passwordField()->setText("1");
+                                                       d.show();
+                                                       d.login();
+                                                       d.close();
+                                                   },
+                                                   1},
+                                           EndCase{"ThirdFailure",
+                                                   [](Tloginfm& d) {
+                                                       d.passwordField()->setText("1");
+                                                       for (int i = 0; i < 3 && d.result() == 0; ++i)
+                                                           d.login();
+                                                   },
+                                                   3}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -38,15 +38,18 @@ TEST_P(OperatorChecks, RefuseBeforeThePasswordIsAsked) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, OperatorChecks,
-    ::testing::Values(CheckCase{"Valid", {"carol", "卡罗", "003", true, ""}, "", ""},
-                      CheckCase{"EmptyCode", {"  ", "卡罗", "003", true, ""}, "请输入用户代号!", "dm"},
-                      CheckCase{"EmptyName", {"carol", "", "003", true, ""}, "请输入用户姓名!", "loginuser"},
-                      CheckCase{"EmptyNumber", {"carol", "卡罗", "", true, ""}, "请输入用户ID号!", "userid"},
-                      CheckCase{"ShortNumber", {"carol", "卡罗", "03", true, ""}, "输入用户ID号长度应为3位!", "userid"},
-                      CheckCase{"LongNumber", {"carol", "卡罗", "0003", true, ""}, "输入用户ID号长度应为3位!", "userid"},
-                      CheckCase{"DuplicateNumberWhenAdding", {"carol", "卡罗", "002", true, ""}, "用户ID不能重复！", "userid"},
-                      CheckCase{"OwnNumberWhenEditing", {"bob", "鲍勃", "002", false, "bob"}, "", ""},
-                      CheckCase{"SuperUserNotEdited", {"admin", "管理员", "001", false, " Admin"}, "超级用户不能修改！", "dm"}),
+    ::testing::Values(
+        CheckCase{"Valid", {"carol", "卡罗", "003", true, ""}, "", ""},
+        CheckCase{"EmptyCode", {"  ", "卡罗", "003", true, ""}, "请输入用户代号!", "dm"},
+        CheckCase{"EmptyName", {"carol", "", "003", true, ""}, "请输入用户姓名!", "loginuser"},
+        CheckCase{"EmptyNumber", {"carol", "卡罗", "", true, ""}, "请输入用户ID号!", "userid"},
+        CheckCase{"ShortNumber", {"carol", "卡罗", "03", true, ""}, "输入用户ID号长度应为3位!", "userid"},
+        CheckCase{"LongNumber", {"carol", "卡罗", "0003", true, ""}, "输入用户ID号长度应为3位!", "userid"},
+        CheckCase{
+            "DuplicateNumberWhenAdding", {"carol", "卡罗", "002", true, ""}, "用户ID不能重复！", "userid"},
+        CheckCase{"OwnNumberWhenEditing", {"bob", "鲍勃", "002", false, "bob"}, "", ""},
+        CheckCase{
+            "SuperUserNotEdited", {"admin", "管理员", "001", false, " Admin"}, "超级用户不能修改！", "dm"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(OperatorSave, StoresAVerifiableHashNeverTheClearPassword) {
@@ -76,8 +79,10 @@ TEST(OperatorSave, DuplicatesAreRefusedAndNothingChanges) {
     addOperator(w, "bob", "002");
     addOperator(w, "carol", "003", "1");
     // A second "bob" (the number check passes) and an edit onto a taken number.
-    EXPECT_EQ(saveOperator(w.services, {"bob", "重名", "004", true, ""}, "5").message(), "用户重复，请重新输入!");
-    EXPECT_EQ(saveOperator(w.services, {"carol", "卡罗", "002", false, "carol"}, "5").message(), "用户重复，请重新输入!");
+    EXPECT_EQ(saveOperator(w.services, {"bob", "重名", "004", true, ""}, "5").message(),
+              "用户重复，请重新输入!");
+    EXPECT_EQ(saveOperator(w.services, {"carol", "卡罗", "002", false, "carol"}, "5").message(),
+              "用户重复，请重新输入!");
     EXPECT_EQ(w.count("userk"), 3);
     EXPECT_EQ(w.scalar("select userid from userk where dm='carol'").toString(), "003");
     EXPECT_TRUE(verifyPassword(w.scalar("select pd from userk where dm='carol'").toString(), "1"));
@@ -127,11 +132,12 @@ TEST_P(PasswordChangeChecks, InOrder) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, PasswordChangeChecks,
-    ::testing::Values(ChangeCase{"Valid", {"1", "2", "2"}, "", "", ""},
-                      ChangeCase{"NoOld", {"", "", ""}, "请重输新密码！", "old", "系统"},
-                      ChangeCase{"NoNew", {"1", "", "2"}, "请输入新确认密码！", "new", "系统"},
-                      ChangeCase{"NoConfirmation", {"1", "2", ""}, "请重输确认密码！", "confirm", "密码录入"},
-                      ChangeCase{"Differ", {"1", "2", "02"}, "新密码与确认密码不相符,请重输！", "confirm", "密码录入"}),
+    ::testing::Values(
+        ChangeCase{"Valid", {"1", "2", "2"}, "", "", ""},
+        ChangeCase{"NoOld", {"", "", ""}, "请重输新密码！", "old", "系统"},
+        ChangeCase{"NoNew", {"1", "", "2"}, "请输入新确认密码！", "new", "系统"},
+        ChangeCase{"NoConfirmation", {"1", "2", ""}, "请重输确认密码！", "confirm", "密码录入"},
+        ChangeCase{"Differ", {"1", "2", "02"}, "新密码与确认密码不相符,请重输！", "confirm", "密码录入"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PasswordChange, OnlyWithTheOldPassword) {

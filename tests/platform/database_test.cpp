@@ -1,5 +1,5 @@
-#include <QDir>
 #include "support/test_world.h"
+#include <QDir>
 
 #include <gtest/gtest.h>
 

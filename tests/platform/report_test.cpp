@@ -27,8 +27,10 @@ ReportDocument listReport(int rows, QPageLayout::Orientation orientation = QPage
     doc.rulesAroundHeads = true;
     doc.ruleBelowEachDetail = true;
     for (int i = 1; i <= rows; ++i)
-        doc.addRow({QStringLiteral("商品%1").arg(i), QStringLiteral("瓶"), QString::number(i), QStringLiteral("%1.00").arg(i * 10)});
-    doc.summary << ReportLine::cells({QStringLiteral("合计栏："), {}, QString::number(rows), QStringLiteral("9999.00")});
+        doc.addRow({QStringLiteral("商品%1").arg(i), QStringLiteral("瓶"), QString::number(i),
+                    QStringLiteral("%1.00").arg(i * 10)});
+    doc.summary << ReportLine::cells(
+        {QStringLiteral("合计栏："), {}, QString::number(rows), QStringLiteral("9999.00")});
     doc.pageFooter << ReportLine::pageNumber(kPageNo);
     return doc;
 }
@@ -55,14 +57,14 @@ double detailBottom(const ReportLayout& l, int page) {
     return bottom;
 }
 
-}  // namespace
+} // namespace
 
 TEST(ReportLayout, SmallReportFitsOnePageInBandOrder) {
     const ReportLayout l = layoutReport(listReport(2));
     ASSERT_EQ(l.pageCount(), 1);
-    EXPECT_EQ(l.pageTexts(0), (QStringList{"沐岚美容店", "库存统计报表", "商品名称", "单位", "进货数量", "库存金额",
-                                           "商品1", "瓶", "1", "10.00", "商品2", "瓶", "2", "20.00", "合计栏：",
-                                           "2", "9999.00", "当前页数：1"}));
+    EXPECT_EQ(l.pageTexts(0), (QStringList{"沐岚美容店", "库存统计报表", "商品名称", "单位", "进货数量",
+                                           "库存金额", "商品1", "瓶", "1", "10.00", "商品2", "瓶", "2",
+                                           "20.00", "合计栏：", "2", "9999.00", "当前页数：1"}));
     // Two rules around the heads and one below each of the two rows.
     EXPECT_EQ(l.ruleCount(0), 4);
     const ReportItem* footer = l.find(0, "当前页数：1");
@@ -112,7 +114,8 @@ TEST(ReportLayout, SummaryGoesToTheLastPageAndIsNotSplit) {
         const ReportLayout l = layoutReport(doc);
         EXPECT_EQ(l.pageCount(), c.pages) << c.rows;
         const QStringList last = l.pageTexts(c.summaryPage);
-        EXPECT_TRUE(last.contains("合计栏：") && last.contains("第二行") && last.contains("第三行")) << c.rows;
+        EXPECT_TRUE(last.contains("合计栏：") && last.contains("第二行") && last.contains("第三行"))
+            << c.rows;
         EXPECT_TRUE(last.contains("商品名称")) << c.rows;
         for (int p = 0; p < c.summaryPage; ++p)
             EXPECT_FALSE(l.pageTexts(p).contains("合计栏：")) << c.rows;
@@ -132,13 +135,14 @@ TEST(ReportLayout, LeftMarginSettingIsTheMarginItself) {
         EXPECT_NEAR(shifted.printableMm.right(), base.printableMm.right(), 1e-9);
         for (const char* text : {"沐岚美容店", "商品名称", "商品1", "合计栏："}) {
             ASSERT_NE(shifted.find(0, text), nullptr) << text;
-            EXPECT_NEAR(shifted.find(0, text)->rectMm.left(), base.find(0, text)->rectMm.left() + offset, 1e-9)
+            EXPECT_NEAR(shifted.find(0, text)->rectMm.left(), base.find(0, text)->rectMm.left() + offset,
+                        1e-9)
                 << text;
         }
         // A fixed-width column keeps its width; the stretching ones give up the room.
         EXPECT_NEAR(shifted.find(0, "单位")->rectMm.width(), 15, 1e-9);
-        EXPECT_NEAR(shifted.find(0, "商品名称")->rectMm.width(), base.find(0, "商品名称")->rectMm.width() - offset / 2,
-                    1e-9);
+        EXPECT_NEAR(shifted.find(0, "商品名称")->rectMm.width(),
+                    base.find(0, "商品名称")->rectMm.width() - offset / 2, 1e-9);
     }
     ReportDocument same = listReport(3);
     same.leftMarginMm = 10;
@@ -221,7 +225,8 @@ TEST(ReportLayout, VoucherLines) {
                << ReportLine::at({{"签名", 100, 30, ReportAlign::Left}}) << ReportLine::text("记帐:admin");
     const ReportLayout l = layoutReport(doc);
     ASSERT_EQ(l.pageCount(), 1);
-    EXPECT_EQ(l.pageTexts(0), (QStringList{"沐岚美容店", "卡号：8001", "日期：2024-03-05", "签名", "记帐:admin"}));
+    EXPECT_EQ(l.pageTexts(0),
+              (QStringList{"沐岚美容店", "卡号：8001", "日期：2024-03-05", "签名", "记帐:admin"}));
     const QRectF area = l.printableMm;
     EXPECT_NEAR(l.find(0, "卡号：8001")->rectMm.left(), area.left(), 1e-9);
     EXPECT_NEAR(l.find(0, "日期：2024-03-05")->rectMm.left(), area.left() + area.width() / 2, 1e-9);
@@ -272,7 +277,9 @@ TEST(ReportOutput, ImageShowsTheTextWhereTheLayoutPutIt) {
     auto inkIn = [&](const QRectF& mm) {
         int ink = 0;
         const QRect r = QRectF(mm.left() * dotsPerMm, mm.top() * dotsPerMm, mm.width() * dotsPerMm,
-                               mm.height() * dotsPerMm).toRect() & image.rect();
+                               mm.height() * dotsPerMm)
+                            .toRect() &
+                        image.rect();
         for (int y = r.top(); y <= r.bottom(); ++y)
             for (int x = r.left(); x <= r.right(); ++x)
                 ink += qGray(image.pixel(x, y)) < 128;
@@ -288,12 +295,12 @@ TEST(ReportOutput, ImageShowsTheTextWhereTheLayoutPutIt) {
 namespace {
 
 class FakeRenderer : public DialogReportRenderer {
-public:
+  public:
     bool printer = false;
     int previews = 0;
     int previewPages = 0;
 
-protected:
+  protected:
     bool hasDefaultPrinter() const override { return printer; }
     void showPreview(QPrintPreviewDialog& dialog) override {
         ++previews;
@@ -308,7 +315,7 @@ protected:
     bool printDirect(const ReportDocument&) override { return true; }
 };
 
-}  // namespace
+} // namespace
 
 TEST(ReportOutput, PrintWithoutAPrinterShowsThePreview) {
     const ReportDocument doc = listReport(120);

@@ -9,7 +9,8 @@ TEST(WorkbookWriter, WritesARealWorkbook) {
     QTemporaryDir dir;
     const QString path = dir.filePath("list.xlsx");
     QString error;
-    ASSERT_TRUE(WorkbookWriter().write(path, {"会员卡号", "会员姓名"}, {{"8001", "张三"}, {"8002", QVariant()}}, &error))
+    ASSERT_TRUE(WorkbookWriter().write(path, {"会员卡号", "会员姓名"},
+                                       {{"8001", "张三"}, {"8002", QVariant()}}, &error))
         << error.toStdString();
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "members/card_list_ops.h"
+#include "core/birthday_rule.h"
 #include "core/rows_model.h"
 #include "core/schema.h"
 #include "core/session.h"
-#include "core/birthday_rule.h"
+#include "members/card_list_ops.h"
 #include "members/member_event_ops.h"
 #include "reminders/reminder_ops.h"
 #include "reminders_fixture.h"

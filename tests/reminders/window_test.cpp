@@ -14,13 +14,13 @@
 #include <QTableView>
 #include <QTimeEdit>
 
-#include "members/event_dialog.h"
-#include "members/member_picker.h"
 #include "consumption/consumption_window.h"
 #include "core/date_picker.h"
 #include "core/main_window.h"
 #include "core/rows_model.h"
 #include "core/session.h"
+#include "members/event_dialog.h"
+#include "members/member_picker.h"
 #include "operators/operators_install.h"
 #include "reminders/appointment_dialog.h"
 #include "reminders/appointment_window.h"

@@ -1,11 +1,11 @@
-#include "statistics/consumption_stats_window.h"
 #include "core/query_page.h"
+#include "statistics/consumption_stats_window.h"
 #include "statistics/takings_chart.h"
 
-#include "sms/sms_dialog.h"
 #include "core/date_picker.h"
 #include "core/session.h"
 #include "core/settings.h"
+#include "sms/sms_dialog.h"
 #include "support/stats_support.h"
 #include "support/test_world.h"
 

@@ -1,6 +1,6 @@
+#include "core/query_page.h"
 #include "statistics/conversion_ops.h"
 #include "statistics/conversion_query_window.h"
-#include "core/query_page.h"
 #include "statistics/statistics_install.h"
 
 #include "core/date_picker.h"

@@ -1,6 +1,6 @@
+#include "core/query_page.h"
 #include "statistics/exchange_stats_ops.h"
 #include "statistics/exchange_stats_window.h"
-#include "core/query_page.h"
 
 #include "core/date_picker.h"
 #include "core/money.h"

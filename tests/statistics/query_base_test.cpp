@@ -90,8 +90,8 @@ struct QueryBaseFixture : ::testing::Test {
     TestWorld w;
     void SetUp() override {
         const Dialect& d = w.db.dialect();
-        w.db.exec("create table pay (iid " + d.autoIncrementKey() + ", fykh text, czy text, sj " + d.dateTimeType() +
-                  ", drq date, sfje " + d.realType() + ")");
+        w.db.exec("create table pay (iid " + d.autoIncrementKey() + ", fykh text, czy text, sj " +
+                  d.dateTimeType() + ", drq date, sfje " + d.realType() + ")");
         const struct {
             const char* fykh;
             const char* czy;

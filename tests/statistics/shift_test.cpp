@@ -1,12 +1,12 @@
-#include "statistics/comprehensive_window.h"
 #include "core/query_page.h"
+#include "statistics/comprehensive_window.h"
 #include "statistics/shift_ops.h"
 #include "statistics/statistics_install.h"
 #include "statistics/takings_chart.h"
 
-#include "payment/payment.h"
 #include "core/date_picker.h"
 #include "core/main_window.h"
+#include "payment/payment.h"
 #include "support/test_world.h"
 
 #include <QComboBox>

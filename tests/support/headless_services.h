@@ -17,8 +17,8 @@
 // recorded instead of shown, and a connection of the given name, not yet opened.
 struct HeadlessServices {
     HeadlessServices(const QString& settingsFile, const QString& connection)
-        : settings(settingsFile), clock(QDateTime(QDate(2024, 3, 5), QTime(10, 0))), db(connection),
-          services{db, session, settings, clock, prompt, sms, reports} {}
+        : settings(settingsFile), clock(QDateTime(QDate(2024, 3, 5), QTime(10, 0))),
+          db(connection), services{db, session, settings, clock, prompt, sms, reports} {}
 
     Settings settings;
     FixedClock clock;

@@ -6,8 +6,8 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
-#include "platform/workbook_writer.h"
 #include "core/query_base.h"
+#include "platform/workbook_writer.h"
 
 namespace stats_test {
 

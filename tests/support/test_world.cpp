@@ -11,7 +11,9 @@ namespace {
 
 int nextConnection = 0;
 
-QString pgConnection() { return qEnvironmentVariable("MULAN_TEST_PGSQL"); }
+QString pgConnection() {
+    return qEnvironmentVariable("MULAN_TEST_PGSQL");
+}
 
 // "key=value key=value" as PostgreSQL's connection strings write it.
 QString field(const QString& connection, const QString& key) {
@@ -90,7 +92,9 @@ TestWorld::TestWorld(bool demo, Backend backend)
     reloadParameters(db, session, settings);
 }
 
-TestWorld::~TestWorld() { db.close(); }
+TestWorld::~TestWorld() {
+    db.close();
+}
 
 bool TestWorld::openAnotherConnection(Database& other, QString* error) {
     QString ignored;
@@ -98,7 +102,8 @@ bool TestWorld::openAnotherConnection(Database& other, QString* error) {
 }
 
 int TestWorld::count(const QString& table, const QString& where, const Params& params) {
-    return db.scalar("select count(*) from " + table + (where.isEmpty() ? QString() : " where " + where), params)
+    return db
+        .scalar("select count(*) from " + table + (where.isEmpty() ? QString() : " where " + where), params)
         .toInt();
 }
 
@@ -123,7 +128,9 @@ void TestWorld::allowWrites(const QString& table, const QString& event) {
 }
 
 namespace {
-QString cell(const QVariant& v) { return v.isNull() ? QStringLiteral("<null>") : v.toString(); }
+QString cell(const QVariant& v) {
+    return v.isNull() ? QStringLiteral("<null>") : v.toString();
+}
 } // namespace
 
 QStringList tableNames(Database& db) {
@@ -155,4 +162,3 @@ QStringList dumpTables(Database& db) {
     }
     return out;
 }
-

@@ -50,4 +50,6 @@ QStringList dumpTables(Database& db);
 inline constexpr const char* kTestAdminPassword = "8888";
 
 // Readable QString values in test failure messages.
-inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+inline void PrintTo(const QString& text, std::ostream* os) {
+    *os << '"' << text.toStdString() << '"';
+}

@@ -68,10 +68,9 @@ Outcome<CheckedRecharge> checkRecharge(const RechargeEntry& e, const QString& ch
 Outcome<RechargeResult> rechargeCard(Services& services, const RechargeRequest& request) {
     using R = Outcome<RechargeResult>;
     // The amount paid is the charge window's amount due: name it as the operator sees it there.
-    const Outcome<CheckedRecharge> checked =
-        checkRecharge({request.fykh, request.payment.dueText.isEmpty() ? "0" : request.payment.dueText,
-                       request.credited},
-                      tr("应收金额"));
+    const Outcome<CheckedRecharge> checked = checkRecharge(
+        {request.fykh, request.payment.dueText.isEmpty() ? "0" : request.payment.dueText, request.credited},
+        tr("应收金额"));
     if (!checked) return checked.refusal();
     if (const auto problem = paymentProblem(request.payment)) return R::refuse(*problem);
     // What is recorded as paid is the amount the question showed.

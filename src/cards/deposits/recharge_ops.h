@@ -5,9 +5,9 @@
 #include <optional>
 
 #include "cards/deposits/deposit_receipt.h"
-#include "payment/payment.h"
 #include "core/rows_model.h"
 #include "core/services.h"
+#include "payment/payment.h"
 #include "platform/database.h"
 #include "platform/outcome.h"
 

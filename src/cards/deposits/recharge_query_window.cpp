@@ -6,10 +6,10 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "core/money.h"
-#include "platform/clock.h"
-#include "core/query_page.h"
 #include "cards/deposits/deposit_query_ops.h"
+#include "core/money.h"
+#include "core/query_page.h"
+#include "platform/clock.h"
 
 namespace {
 
@@ -32,9 +32,7 @@ TFormczcx::TFormczcx(Services& services, QWidget* parent) : QDialog(parent), ser
                      {"jfsj", tr("充值时间")}, {"ckbz", tr("充值类型")}, {"czy", tr("操作员")},
                      {"bzsm", tr("备注说明")}};
     shape.buttons = {"查询", "返回", "导出Excel"};
-    shape.statements = [this] {
-        return depositsByKindQuery({card_->text(), from_->text(), to_->text()});
-    };
+    shape.statements = [this] { return depositsByKindQuery({card_->text(), from_->text(), to_->text()}); };
     page_ = new QueryPage(services_, shape, this);
 
     from_ = new QLineEdit(services_.clock.today().addDays(-10).toString("yyyy-MM-dd"), this);

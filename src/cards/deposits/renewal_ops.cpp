@@ -2,8 +2,8 @@
 
 #include <QCoreApplication>
 
-#include "cards/lifecycle/card_loss_ops.h"
 #include "cards/deposits/deposit_receipt.h"
+#include "cards/lifecycle/card_loss_ops.h"
 #include "core/money.h"
 #include "core/operation.h"
 #include "core/serials.h"

@@ -4,8 +4,8 @@
 #include <QString>
 #include <optional>
 
-#include "payment/payment.h"
 #include "core/services.h"
+#include "payment/payment.h"
 #include "platform/database.h"
 #include "platform/outcome.h"
 #include "platform/report.h"

@@ -9,9 +9,9 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-#include "cards/issue/count_item_dialog.h"
 #include "cards/deposits/renewal_charge.h"
 #include "cards/deposits/renewal_ops.h"
+#include "cards/issue/count_item_dialog.h"
 #include "core/grid.h"
 #include "core/rows_model.h"
 #include "platform/prompt.h"

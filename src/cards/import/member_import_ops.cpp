@@ -7,7 +7,6 @@
 #include <algorithm>
 
 #include "cards/issue/card_issue_ops.h"
-#include "members/card_list_ops.h"
 #include "core/date_text.h"
 #include "core/member_card.h"
 #include "core/money.h"
@@ -15,6 +14,7 @@
 #include "core/schema.h"
 #include "core/serials.h"
 #include "core/session.h"
+#include "members/card_list_ops.h"
 #include "platform/clock.h"
 #include "platform/database.h"
 #include "platform/pinyin.h"
@@ -384,10 +384,9 @@ Outcome<ImportReport> importMembers(Services& services, const ImportTable& table
             resolveRows(report, mapping, known, options);
             if (report.accepted == 0) return R::refuse(tr("没有可以导入的会员！"));
 
-            const int withBalance =
-                static_cast<int>(std::count_if(report.rows.cbegin(), report.rows.cend(), [](const ImportRow& r) {
-                    return r.member && !moneyIsZero(r.member->kxhje);
-                }));
+            const int withBalance = static_cast<int>(
+                std::count_if(report.rows.cbegin(), report.rows.cend(),
+                              [](const ImportRow& r) { return r.member && !moneyIsZero(r.member->kxhje); }));
             const QString operatorNumber = services.session.operatorNumber;
             std::optional<SerialRun> serials;
             if (withBalance > 0) {
@@ -404,9 +403,11 @@ Outcome<ImportReport> importMembers(Services& services, const ImportTable& table
                 // A number freed by an earlier card may have left its loss record behind.
                 if (known.lossRecords.contains(m.fykh))
                     db.exec("delete from fy_gsb where fykh= :fykh ", {{":fykh", m.fykh}});
-                db.exec(
-                    "insert into fy_gsb(fykh,fyxm,gsbz,gsrq) values(:fykh,:fyxm,:gsbz,:gsrq)",
-                    {{":fykh", m.fykh}, {":fyxm", m.fyxm}, {":gsbz", QStringLiteral("否")}, {":gsrq", QDate()}});
+                db.exec("insert into fy_gsb(fykh,fyxm,gsbz,gsrq) values(:fykh,:fyxm,:gsbz,:gsrq)",
+                        {{":fykh", m.fykh},
+                         {":fyxm", m.fyxm},
+                         {":gsbz", QStringLiteral("否")},
+                         {":gsrq", QDate()}});
                 if (!moneyIsZero(m.kxhje)) {
                     // The balance enters the deposit records as credited, not as money taken today:
                     // nothing was paid, so `ckje` is 0 and no payment record is written.
@@ -421,5 +422,7 @@ Outcome<ImportReport> importMembers(Services& services, const ImportTable& table
             report.imported = done;
             return report;
         },
-        [](const DbError& e) { return Refusal{tr("导入失败，没有导入任何会员：") + e.message(), {}, tr("错误")}; });
+        [](const DbError& e) {
+            return Refusal{tr("导入失败，没有导入任何会员：") + e.message(), {}, tr("错误")};
+        });
 }

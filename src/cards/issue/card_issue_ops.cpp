@@ -174,7 +174,8 @@ Outcome<CardIssueResult> issueCard(Services& services, const MemberFields& typed
     return writeAll<CardIssueResult>(
         db,
         [&]() -> Outcome<CardIssueResult> {
-            const QString serial = nextSerial(db, SerialKind::CardIssue, services.session.operatorNumber, today);
+            const QString serial =
+                nextSerial(db, SerialKind::CardIssue, services.session.operatorNumber, today);
             insertPaymentRecord(db, {serial, f.fykh, f.fyxm, czy, now, QStringLiteral("充值")}, payment);
 
             const double countTotal = sumOf(db, "select sum(kycs) as expr1001 from fy_csxhxmb ");
@@ -221,8 +222,9 @@ Outcome<CardIssueResult> issueCard(Services& services, const MemberFields& typed
             db.exec("delete from fy_csxhxmb ");
             // A number freed by an earlier card may have left its loss record behind.
             db.exec("delete from fy_gsb where fykh= :fykh ", {{":fykh", f.fykh}});
-            db.exec("insert into fy_gsb(fykh,fyxm,gsbz,gsrq) values(:fykh,:fyxm,:gsbz,:gsrq)",
-                    {{":fykh", f.fykh}, {":fyxm", f.fyxm}, {":gsbz", QStringLiteral("否")}, {":gsrq", QDate()}});
+            db.exec(
+                "insert into fy_gsb(fykh,fyxm,gsbz,gsrq) values(:fykh,:fyxm,:gsbz,:gsrq)",
+                {{":fykh", f.fykh}, {":fyxm", f.fyxm}, {":gsbz", QStringLiteral("否")}, {":gsrq", QDate()}});
             return CardIssueResult{serial, f.fykh};
         },
         [&](const DbError& e) {
@@ -297,4 +299,3 @@ bool birthdayFormatOk(const QString& text) {
 QString birthdayFormatMessage() {
     return tr("生日格式不对，格式如下：月-日 03-20");
 }
-

@@ -6,9 +6,9 @@
 #include <optional>
 
 #include "cards/issue/card_voucher.h"
+#include "core/services.h"
 #include "members/member_event_ops.h"
 #include "payment/payment.h"
-#include "core/services.h"
 #include "platform/database.h"
 #include "platform/outcome.h"
 

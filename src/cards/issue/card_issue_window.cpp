@@ -9,11 +9,11 @@
 #include "cards/issue/card_issue_ops.h"
 #include "cards/issue/count_item_dialog.h"
 #include "cards/issue/count_item_ops.h"
-#include "members/event_dialog.h"
 #include "cards/issue/member_form.h"
 #include "core/money.h"
 #include "core/rows_model.h"
 #include "core/session.h"
+#include "members/event_dialog.h"
 #include "platform/prompt.h"
 
 namespace {

@@ -36,5 +36,4 @@ class TFormxzfyk : public MemberDialog {
     void deleteCountItem();
     void reloadCountItems(bool allRows);
     bool requireCardNumber();
-
 };

@@ -91,10 +91,12 @@ Outcome<> addPackage(Services& services, const QString& fykh, const QString& fyx
                 const double amount = r.value("jfje").toDouble();
                 if (pending(db, service)) {
                     db.exec(
-                        "update fy_csxhxmb set kycs=kycs+ :kycs,bcjf=bcjf+ :bcjf,sslb= :sslb where fwmc= :fwmc ",
+                        "update fy_csxhxmb set kycs=kycs+ :kycs,bcjf=bcjf+ :bcjf,sslb= :sslb where fwmc= "
+                        ":fwmc ",
                         {{":kycs", count}, {":bcjf", amount}, {":sslb", QString("")}, {":fwmc", service}});
                 } else {
-                    insertPending(services, serial(services), fykh, fyxm, service, count, amount, QString(""));
+                    insertPending(services, serial(services), fykh, fyxm, service, count, amount,
+                                  QString(""));
                 }
             }
             return Done{};

@@ -12,7 +12,8 @@
 #include "platform/prompt.h"
 #include "platform/report.h"
 
-MemberDialog::MemberDialog(Services& services, const QString& objectName, const QString& caption, QWidget* parent)
+MemberDialog::MemberDialog(Services& services, const QString& objectName, const QString& caption,
+                           QWidget* parent)
     : QDialog(parent), services_(services) {
     setObjectName(objectName);
     setWindowTitle(caption);
@@ -30,7 +31,8 @@ MemberDialog::MemberDialog(Services& services, const QString& objectName, const 
     buttons->addWidget(save_);
     buttons->addWidget(back_);
     layout->addLayout(buttons);
-    for (QPushButton* b : {print_, save_, back_}) b->setAutoDefault(false);
+    for (QPushButton* b : {print_, save_, back_})
+        b->setAutoDefault(false);
 
     connect(save_, &QPushButton::clicked, this, [this] { save(); });
     connect(print_, &QPushButton::clicked, this, &MemberDialog::printVoucher);

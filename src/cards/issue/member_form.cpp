@@ -55,8 +55,8 @@ MemberForm::MemberForm(Services& services, QWidget* parent) : QWidget(parent), s
     tabs_ = new QTabWidget(this);
     detailsTab_ = buildDetailsTab();
     events_ = new MemberEventsPage(
-        services_, [this] { return fykh_->text().trimmed(); }, [this] { return fyxm_->text().trimmed(); }, this,
-        MemberEventsPage::Host::CardIssue);
+        services_, [this] { return fykh_->text().trimmed(); }, [this] { return fyxm_->text().trimmed(); },
+        this, MemberEventsPage::Host::CardIssue);
     events_->onMissingCard = [this] { fykh_->setFocus(); };
     countTab_ = buildCountTab();
     tabs_->addTab(detailsTab_, tr("详细信息"));
@@ -159,12 +159,24 @@ QWidget* MemberForm::buildDetailsTab() {
     return page;
 }
 
-QWidget* MemberForm::eventsTab() const { return events_; }
-QTableView* MemberForm::eventGrid() const { return events_->grid(); }
-RowsModel* MemberForm::eventModel() const { return events_->model(); }
-QPushButton* MemberForm::addEventButton() const { return events_->addButton(); }
-QPushButton* MemberForm::changeEventButton() const { return events_->changeButton(); }
-QPushButton* MemberForm::deleteEventButton() const { return events_->deleteButton(); }
+QWidget* MemberForm::eventsTab() const {
+    return events_;
+}
+QTableView* MemberForm::eventGrid() const {
+    return events_->grid();
+}
+RowsModel* MemberForm::eventModel() const {
+    return events_->model();
+}
+QPushButton* MemberForm::addEventButton() const {
+    return events_->addButton();
+}
+QPushButton* MemberForm::changeEventButton() const {
+    return events_->changeButton();
+}
+QPushButton* MemberForm::deleteEventButton() const {
+    return events_->deleteButton();
+}
 
 QWidget* MemberForm::buildCountTab() {
     auto* page = new QWidget(this);

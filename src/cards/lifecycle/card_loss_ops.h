@@ -3,8 +3,8 @@
 #include <QString>
 #include <optional>
 
-#include "members/card_list_ops.h"
 #include "core/services.h"
+#include "members/card_list_ops.h"
 #include "platform/database.h"
 #include "platform/outcome.h"
 

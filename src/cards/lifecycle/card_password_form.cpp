@@ -73,7 +73,8 @@ QPushButton* CardPasswordForm::addButton(const QString& caption, const QString& 
 void CardPasswordForm::setEnterOrder(const QList<QLineEdit*>& order, std::function<void()> last) {
     enterOrder_ = order;
     lastEnter_ = std::move(last);
-    for (QLineEdit* edit : order) edit->installEventFilter(this);
+    for (QLineEdit* edit : order)
+        edit->installEventFilter(this);
 }
 
 void CardPasswordForm::addQueryLayout(const QString& action) {

@@ -4,8 +4,8 @@
 #include <QHash>
 #include <functional>
 
-#include "members/card_list_ops.h"
 #include "core/services.h"
+#include "members/card_list_ops.h"
 
 class QLabel;
 class QLineEdit;

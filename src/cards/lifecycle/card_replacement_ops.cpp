@@ -100,8 +100,8 @@ Outcome<QString> replaceCard(Services& services, const MemberPasswordCheck& chec
 
     return writeAll<QString>(db, [&]() -> R {
         if (const auto refusal = stateRefusal(db, r)) return *refusal;
-        const auto card =
-            db.row("select * from fy_khkhb where fykh= :fykh " + db.dialect().forUpdate(), {{":fykh", r.oldFykh}});
+        const auto card = db.row("select * from fy_khkhb where fykh= :fykh " + db.dialect().forUpdate(),
+                                 {{":fykh", r.oldFykh}});
         // The password verified above must still be the card's.
         if (!card || card->value("fymm").toString() != verifiedHash) return wrongOldCard();
         const QVariant name = card->value("fyxm");

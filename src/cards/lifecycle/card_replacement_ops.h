@@ -2,8 +2,8 @@
 
 #include <QString>
 
-#include "members/card_list_ops.h"
 #include "core/services.h"
+#include "members/card_list_ops.h"
 #include "platform/outcome.h"
 
 // Replacement of a lost card: the member's card row carries on under a new number with a new

@@ -16,7 +16,8 @@ TFormgsbb::TFormgsbb(Services& services, const Row& card, QWidget* parent)
     QLineEdit* confirmation = addField("confirmation", tr("确认密码"), Kind::Password);
     confirm_ = addButton(tr("确定"), "confirm", true, [this] { confirm(); });
     addButton(tr("返回"), "back", false, [this] { reject(); });
-    setEnterOrder({cardNumber(), password(), newFykh, newPassword, confirmation}, [this] { confirm_->setFocus(); });
+    setEnterOrder({cardNumber(), password(), newFykh, newPassword, confirmation},
+                  [this] { confirm_->setFocus(); });
     // Leaving the old password looks up the name; leaving the old number does not.
     lookUpOn_ = {password()};
 }

@@ -2,11 +2,11 @@
 
 #include <QCoreApplication>
 
-#include "members/card_list_ops.h"
 #include "cards/lifecycle/card_loss_ops.h"
 #include "core/date_text.h"
 #include "core/operation.h"
 #include "core/session.h"
+#include "members/card_list_ops.h"
 #include "platform/clock.h"
 #include "platform/password_hash.h"
 

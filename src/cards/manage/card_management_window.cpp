@@ -4,14 +4,14 @@
 #include "cards/manage/member_edit_window.h"
 #include "cards/manage/member_info_window.h"
 #include "cards/manage/points_threshold_dialog.h"
-#include "sms/sms_ops.h"
-#include "sms/sms_sender.h"
 #include "core/grid.h"
 #include "core/rows_model.h"
 #include "core/session.h"
 #include "core/settings.h"
 #include "platform/clock.h"
 #include "platform/prompt.h"
+#include "sms/sms_ops.h"
+#include "sms/sms_sender.h"
 
 #include <QAction>
 #include <QCursor>
@@ -96,8 +96,8 @@ TFormfykgl::TFormfykgl(Services& services, QWidget* parent)
                               std::max(grid_->columnWidth(c), grid_->horizontalHeader()->sectionSizeHint(c)));
 
     failurePanel_ = new SmsFailurePanel(this);
-    sms_ = new SmsSender(this, services_, [this](QDialog* dialog) { return runModal(dialog); }, progress_,
-                         failurePanel_);
+    sms_ = new SmsSender(
+        this, services_, [this](QDialog* dialog) { return runModal(dialog); }, progress_, failurePanel_);
 
     auto* centre = new QHBoxLayout;
     centre->addWidget(grid_, 1);

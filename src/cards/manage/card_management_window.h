@@ -4,8 +4,8 @@
 #include <functional>
 #include <optional>
 
-#include "members/card_list_ops.h"
 #include "core/child_window.h"
+#include "members/card_list_ops.h"
 
 class QAction;
 class QDialog;

@@ -85,12 +85,13 @@ Outcome<> updateMember(Services& services, const MemberFields& typed) {
                            {":email", f.email},   {":ppxh", f.ppxh},
                            {":lxdz", f.lxdz},     {":qtxx", f.qtxx},
                            {":fykh", f.fykh}};
-            const int changed = db.execAffected("update fy_khkhb set fyxm= :fyxm,pyzjh= :pyzjh,fydj= :fydj,fyzk= "
-                                                ":fyzk,yhfs= :yhfs,yhfssm= :yhfssm,"
-                                                "yxrq= :yxrq,bzsm= :bzsm,cphm= :cphm,csrq= :csrq,dwzy= "
-                                                ":dwzy,lxdh= :lxdh,email= :email,ppxh= :ppxh,"
-                                                "lxdz= :lxdz,qtxx= :qtxx where fykh= :fykh ",
-                                                p);
+            const int changed =
+                db.execAffected("update fy_khkhb set fyxm= :fyxm,pyzjh= :pyzjh,fydj= :fydj,fyzk= "
+                                ":fyzk,yhfs= :yhfs,yhfssm= :yhfssm,"
+                                "yxrq= :yxrq,bzsm= :bzsm,cphm= :cphm,csrq= :csrq,dwzy= "
+                                ":dwzy,lxdh= :lxdh,email= :email,ppxh= :ppxh,"
+                                "lxdz= :lxdz,qtxx= :qtxx where fykh= :fykh ",
+                                p);
             if (changed == 0) return Outcome<>::refuse(tr("没有找到此会员卡号！"), kCard);
             // Empty fields keep the password: the stored hash cannot be shown, so they start empty.
             // Dropping it is a deliberate choice of its own.

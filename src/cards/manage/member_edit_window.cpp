@@ -6,8 +6,8 @@
 #include <QPushButton>
 
 #include "cards/issue/card_issue_ops.h"
-#include "cards/manage/member_edit_ops.h"
 #include "cards/issue/member_form.h"
+#include "cards/manage/member_edit_ops.h"
 #include "core/session.h"
 #include "platform/prompt.h"
 

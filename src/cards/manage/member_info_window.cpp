@@ -15,8 +15,8 @@ TFormfykxx::TFormfykxx(const Row& card, QWidget* parent) : QDialog(parent) {
     setMinimumWidth(320);
 
     const QList<QPair<QString, QString>> fields = {
-        {"fykh", tr("会员卡号：")},  {"fyxm", tr("会员姓名：")}, {"yhfs", tr("优惠方式：")},
-        {"fydj", tr("会员等级：")},  {"fyjf", tr("会员积分：")}, {"ljxhje", tr("累计消费：")},
+        {"fykh", tr("会员卡号：")}, {"fyxm", tr("会员姓名：")},  {"yhfs", tr("优惠方式：")},
+        {"fydj", tr("会员等级：")}, {"fyjf", tr("会员积分：")},  {"ljxhje", tr("累计消费：")},
         {"bzsm", tr("备    注：")}, {"kxhje", tr("余    额：")},
     };
     auto* form = new QFormLayout;

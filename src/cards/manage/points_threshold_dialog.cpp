@@ -39,7 +39,9 @@ TFormzdjf::TFormzdjf(Services& services, QWidget* parent) : QDialog(parent), ser
     connect(back, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-QString TFormzdjf::threshold() const { return threshold_->text(); }
+QString TFormzdjf::threshold() const {
+    return threshold_->text();
+}
 
 void TFormzdjf::confirm() {
     if (threshold_->text().isEmpty()) {

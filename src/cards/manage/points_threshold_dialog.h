@@ -9,14 +9,14 @@ class QLineEdit;
 // TFormzdjf: the points from which members are exported. Yes only with a non-empty threshold.
 class TFormzdjf : public QDialog {
     Q_OBJECT
-public:
+  public:
     explicit TFormzdjf(Services& services, QWidget* parent = nullptr);
 
     QLineEdit* thresholdEdit() const { return threshold_; }
     QString threshold() const;
     void confirm();
 
-private:
+  private:
     Services& services_;
     QLineEdit* threshold_;
 };
