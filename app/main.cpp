@@ -13,6 +13,7 @@
 #include "operators/operators_install.h"
 #include "platform/clock.h"
 #include "platform/database.h"
+#include "platform/exec_dialog_runner.h"
 #include "platform/gsm_modem.h"
 #include "platform/logging_prompt.h"
 #include "platform/message_box_prompt.h"
@@ -102,6 +103,7 @@ int main(int argc, char* argv[]) {
     LoggingPrompt prompt(messageBoxes, log);
     GsmModem sms;
     DialogReportRenderer reports;
+    ExecDialogRunner dialogs;
     Database db;
     db.setObserver(&operationLog);
     operationLog.setOpeningStore(true);
@@ -113,7 +115,7 @@ int main(int argc, char* argv[]) {
                               QStringLiteral("data error") + "\n" + error);
         return 1;
     }
-    Services services{db, session, settings, clock, prompt, sms, reports};
+    Services services{db, session, settings, clock, prompt, sms, reports, dialogs};
     reloadParameters(db, session, settings);
     if (settings.strautopath.isEmpty()) settings.strautopath = QDir(home).filePath("backup");
     settings.save();

@@ -2,6 +2,7 @@
 
 #include "basicdata/employee_dialog.h"
 #include "basicdata/employee_ops.h"
+#include "platform/dialog_runner.h"
 #include "platform/prompt.h"
 
 #include <QTableView>
@@ -33,7 +34,7 @@ TFormyggl::TFormyggl(Services& services, QWidget* parent)
 void TFormyggl::addEmployee() {
     TFormxzyg dialog(services_, this);
     dialog.onSaved = [this] { list_->reload(); };
-    runDialog(dialog);
+    services_.dialogs.run(dialog);
 }
 
 void TFormyggl::changeEmployee() {
@@ -41,7 +42,7 @@ void TFormyggl::changeEmployee() {
     TFormxzyg dialog(services_, this);
     dialog.fill(employeeForEdit(list_->current()));
     dialog.onSaved = [this] { list_->reload(); };
-    runDialog(dialog);
+    services_.dialogs.run(dialog);
 }
 
 void TFormyggl::deleteEmployee() {

@@ -14,8 +14,6 @@ class TFormyggl : public ChildWindow {
     void changeEmployee();
     void deleteEmployee();
 
-    DialogRunner runDialog = execDialog;
-
   private:
     GridPanel* list_;
 };

@@ -10,6 +10,7 @@
 #include "basicdata/reminder_interval_ops.h"
 #include "basicdata/stock_dialog.h"
 #include "core/money.h"
+#include "platform/dialog_runner.h"
 #include "platform/prompt.h"
 
 #include <QComboBox>
@@ -142,7 +143,7 @@ void TFormspsz::reloadGoodsAt(const QVariant& iid) {
 void TFormspsz::addCategory() {
     TFormsplbsz dialog(services_, this);
     dialog.onSaved = [this] { categories_->reload(); };
-    runDialog(dialog);
+    services_.dialogs.run(dialog);
 }
 
 void TFormspsz::deleteCategory() {
@@ -160,7 +161,7 @@ void TFormspsz::deleteCategory() {
 void TFormspsz::addGoods() {
     TFormspmcsz dialog(services_, this);
     dialog.onSaved = [this] { goods_->reload(); };
-    runDialog(dialog);
+    services_.dialogs.run(dialog);
     goods_->reload();
 }
 
@@ -170,7 +171,7 @@ void TFormspsz::changeGoods() {
     TFormspmcsz dialog(services_, this);
     dialog.fill(goodsForEdit(row));
     dialog.onSaved = [this] { goods_->reload(); };
-    runDialog(dialog);
+    services_.dialogs.run(dialog);
     reloadGoodsAt(row.value("iid"));
 }
 
@@ -189,7 +190,7 @@ void TFormspsz::bookStock() {
     if (!goods_->hasCurrent()) return;
     const Row row = goods_->current();
     TFormspjth dialog(services_, row, this);
-    runDialog(dialog);
+    services_.dialogs.run(dialog);
     reloadGoodsAt(row.value("iid"));
 }
 
@@ -201,7 +202,7 @@ void TFormspsz::showAllByName() {
 void TFormspsz::addExchangeGoods() {
     TFormdhspsz dialog(services_, this);
     dialog.onSaved = [this] { exchange_->reload(); };
-    runDialog(dialog);
+    services_.dialogs.run(dialog);
 }
 
 void TFormspsz::changeExchangeGoods() {
@@ -209,7 +210,7 @@ void TFormspsz::changeExchangeGoods() {
     TFormdhspsz dialog(services_, this);
     dialog.fill(exchangeGoodsForEdit(exchange_->current()));
     dialog.onSaved = [this] { exchange_->reload(); };
-    runDialog(dialog);
+    services_.dialogs.run(dialog);
 }
 
 void TFormspsz::deleteExchangeGoods() {
@@ -223,9 +224,8 @@ void TFormspsz::deleteExchangeGoods() {
 
 void TFormspsz::addReminders() {
     TFormspxhhts dialog(services_, this);
-    dialog.runDialog = runDialog;
     dialog.onSaved = [this] { reminders_->reload(); };
-    runDialog(dialog);
+    services_.dialogs.run(dialog);
 }
 
 void TFormspsz::changeReminder() {
@@ -234,7 +234,7 @@ void TFormspsz::changeReminder() {
     TFormxgts dialog(services_, row.value("iid"), row.value("spmc").toString(),
                      shortestText(row.value("tsjg").toDouble()), this);
     dialog.onSaved = [this] { reminders_->reload(); };
-    runDialog(dialog);
+    services_.dialogs.run(dialog);
 }
 
 void TFormspsz::deleteReminder() {

@@ -36,8 +36,6 @@ class TFormspsz : public ChildWindow {
     void changeReminder();
     void deleteReminder();
 
-    DialogRunner runDialog = execDialog;
-
   private:
     QWidget* buildGoodsGroup();
     void reloadGoodsAt(const QVariant& iid);

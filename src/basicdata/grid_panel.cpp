@@ -3,16 +3,11 @@
 #include "core/grid.h"
 #include "platform/prompt.h"
 
-#include <QDialog>
 #include <QHBoxLayout>
 #include <QItemSelectionModel>
 #include <QPushButton>
 #include <QTableView>
 #include <QVBoxLayout>
-
-int execDialog(QDialog& dialog) {
-    return dialog.exec();
-}
 
 GridPanel::GridPanel(Prompt& prompt, const QString& title, QList<GridColumn> columns, Loader loader,
                      QWidget* parent, bool rowNumbers)

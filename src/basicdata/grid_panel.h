@@ -7,15 +7,9 @@
 #include "platform/outcome.h"
 
 class Prompt;
-class QDialog;
 class QHBoxLayout;
 class QPushButton;
 class QTableView;
-
-// Opens a modal dialog and returns its result. Windows keep one as a member so that tests can
-// fill and confirm the dialog instead of blocking in exec().
-using DialogRunner = std::function<int(QDialog&)>;
-int execDialog(QDialog& dialog);
 
 // The shape every basic-data list shares: a titled group with a grid ("序号" first) fed by a
 // loader, and a row of buttons under it. A loader that cannot read its rows is shown to the

@@ -3,6 +3,7 @@
 #include "basicdata/level_dialog.h"
 #include "basicdata/levels_ops.h"
 #include "basicdata/scheme_dialog.h"
+#include "platform/dialog_runner.h"
 #include "platform/prompt.h"
 
 #include <QVBoxLayout>
@@ -39,7 +40,7 @@ TFormfyksz::TFormfyksz(Services& services, QWidget* parent)
 void TFormfyksz::addLevel() {
     TFormxzjb dialog(services_, this);
     dialog.onSaved = [this] { levels_->reload(); };
-    runDialog(dialog);
+    services_.dialogs.run(dialog);
 }
 
 void TFormfyksz::changeLevel() {
@@ -52,7 +53,7 @@ void TFormfyksz::changeLevel() {
     TFormxzjb dialog(services_, this);
     dialog.fill(levelForEdit(row));
     dialog.onSaved = [this] { levels_->reload(); };
-    runDialog(dialog);
+    services_.dialogs.run(dialog);
 }
 
 void TFormfyksz::deleteLevel() {
@@ -70,7 +71,7 @@ void TFormfyksz::deleteLevel() {
 void TFormfyksz::addScheme() {
     TFormxzyfzl dialog(services_, this);
     dialog.onSaved = [this] { schemes_->reload(); };
-    runDialog(dialog);
+    services_.dialogs.run(dialog);
 }
 
 void TFormfyksz::changeScheme() {
@@ -83,7 +84,7 @@ void TFormfyksz::changeScheme() {
     TFormxzyfzl dialog(services_, this);
     dialog.fill(schemeForEdit(row));
     dialog.onSaved = [this] { schemes_->reload(); };
-    runDialog(dialog);
+    services_.dialogs.run(dialog);
 }
 
 void TFormfyksz::deleteScheme() {

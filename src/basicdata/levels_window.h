@@ -19,8 +19,6 @@ class TFormfyksz : public ChildWindow {
     void changeScheme();
     void deleteScheme();
 
-    DialogRunner runDialog = execDialog;
-
   private:
     GridPanel* levels_;
     GridPanel* schemes_;

@@ -3,6 +3,7 @@
 #include "basicdata/package_ops.h"
 #include "basicdata/service_picker.h"
 #include "core/key_filter.h"
+#include "platform/dialog_runner.h"
 #include "platform/prompt.h"
 
 #include <QApplication>
@@ -103,7 +104,7 @@ bool TFormtcb::eventFilter(QObject* watched, QEvent* event) {
 
 void TFormtcb::pickService() {
     TFormcsfwmx picker(services_, this);
-    runDialog(picker);
+    services_.dialogs.run(picker);
     if (!picker.hasService()) return;
     field("fwxm")->setText(picker.serviceName());
     chosenCategory_ = picker.category();

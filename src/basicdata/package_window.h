@@ -24,8 +24,6 @@ class TFormtcb : public ChildWindow {
     void deletePackage();
     void deleteLine();
 
-    DialogRunner runDialog = execDialog;
-
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 

@@ -3,6 +3,7 @@
 #include "basicdata/goods_ops.h"
 #include "basicdata/reminder_dialogs.h"
 #include "basicdata/reminder_interval_ops.h"
+#include "platform/dialog_runner.h"
 #include "platform/prompt.h"
 
 #include <QComboBox>
@@ -40,7 +41,7 @@ TFormspxhhts::TFormspxhhts(Services& services, QWidget* parent) : QDialog(parent
 void TFormspxhhts::confirm() {
     if (!goods_->hasCurrent()) return;
     TFormtsspjg dialog(services_, goods_->current().value("spmc").toString(), this);
-    runDialog(dialog);
+    services_.dialogs.run(dialog);
     goods_->reload();
     if (onSaved) onSaved();
 }

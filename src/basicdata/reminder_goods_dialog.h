@@ -21,7 +21,6 @@ class TFormspxhhts : public QDialog {
 
     // Run after an interval was added, so that the opener reloads its reminder list.
     std::function<void()> onSaved;
-    DialogRunner runDialog = execDialog;
 
   private:
     Services& services_;

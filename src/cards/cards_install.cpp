@@ -14,6 +14,7 @@
 #include "cards/lifecycle/card_return_window.h"
 #include "cards/manage/card_management_window.h"
 #include "core/main_window.h"
+#include "platform/dialog_runner.h"
 #include "platform/prompt.h"
 
 #include <functional>
@@ -56,8 +57,7 @@ void installCardOperations(TFormfykgl& list) {
     list.setCardOperation(QStringLiteral("会员续费"), [](TFormfykgl& l, const Row& card) {
         if (refusedRecharge(l, card)) return;
         TFormfyxf window(l.services(), card, &l);
-        window.runModal = l.runModal;
-        l.runModal(&window);
+        l.services().dialogs.run(window);
         l.reloadAt(card.value("fykh").toString());
     });
     list.setCardOperation(QStringLiteral("计次卡续费"), [](TFormfykgl& l, const Row& card) {
@@ -65,36 +65,35 @@ void installCardOperations(TFormfykgl& list) {
         // The pending list starts empty for the card being renewed.
         clearPendingCountItems(l.services().db);
         TFormjcxf window(l.services(), card, &l);
-        window.runModal = l.runModal;
-        l.runModal(&window);
+        l.services().dialogs.run(window);
         l.reloadAt(card.value("fykh").toString());
     });
     list.setCardOperation(QStringLiteral("会员卡挂失"), [](TFormfykgl& l, const Row& card) {
         if (refusedWalkIn(l, card)) return;
         TFormfygs window(l.services(), card, &l);
-        l.runModal(&window);
+        l.services().dialogs.run(window);
     });
     list.setCardOperation(QStringLiteral("会员卡解挂失"), [](TFormfykgl& l, const Row& card) {
         if (refusedWalkIn(l, card)) return;
         TFormjgs window(l.services(), card, &l);
-        l.runModal(&window);
+        l.services().dialogs.run(window);
     });
     list.setCardOperation(QStringLiteral("会员补办卡"), [](TFormfykgl& l, const Row& card) {
         if (refusedWalkIn(l, card)) return;
         TFormgsbb window(l.services(), card, &l);
-        l.runModal(&window);
+        l.services().dialogs.run(window);
         if (!window.replacedBy().isEmpty()) l.reloadAt(window.replacedBy());
     });
     list.setCardOperation(QStringLiteral("退卡管理"), [](TFormfykgl& l, const Row& card) {
         if (refusedWalkIn(l, card)) return;
         TFormtkgl window(l.services(), card, &l);
-        l.runModal(&window);
+        l.services().dialogs.run(window);
         // Returned or not, the list comes back whole, on the last card.
         l.reloadAllToLast();
     });
     list.setCardOperation(QStringLiteral("退卡查询"), [](TFormfykgl& l, const Row&) {
         TFormtkcx window(l.services(), &l);
-        l.runModal(&window);
+        l.services().dialogs.run(window);
     });
 }
 

@@ -25,6 +25,7 @@
 #include "members/event_dialog.h"
 #include "members/member_password_dialog.h"
 #include "members/member_picker.h"
+#include "platform/dialog_runner.h"
 #include "platform/prompt.h"
 
 namespace {
@@ -52,7 +53,6 @@ QString optionalText(const std::optional<double>& v) {
 
 TFormfykh::TFormfykh(Services& services, QWidget* parent)
     : ChildWindow(services, "TFormfykh", tr("会员消费"), parent) {
-    runModal = [](QDialog* dialog) { return dialog->exec(); };
     auto addButton = [this](const char* caption, QWidget* parent) {
         auto* b = new QPushButton(tr(caption), parent);
         b->setObjectName(QString::fromUtf8(caption));
@@ -144,7 +144,6 @@ TFormfykh::TFormfykh(Services& services, QWidget* parent)
     events_ = new MemberEventsPage(
         services_, [this] { return cardShown(); }, [this] { return fields_["fyxm"]->text().trimmed(); },
         pages_);
-    events_->runModal = [this](QDialog* dialog) { return runModal(dialog); };
     pages_->addTab(events_, tr("会员事件"));
     auto* historyLayout = new QVBoxLayout(historyGroup);
     historyLayout->addWidget(pages_);
@@ -232,7 +231,7 @@ void TFormfykh::browse() {
 
 void TFormfykh::find(bool everyCard) {
     const PagedQuery query = everyCard ? everyMember() : memberLookup(search_->text().trimmed());
-    const TFormdcxhfy::Choice choice = TFormdcxhfy::pick(services_, query, this, runModal);
+    const TFormdcxhfy::Choice choice = TFormdcxhfy::pick(services_, query, this);
     if (choice.kind == TFormdcxhfy::Choice::NotFound || choice.kind == TFormdcxhfy::Choice::Failed) return;
     if (choice.kind == TFormdcxhfy::Choice::Chosen) showMember(choice.card);
     const QString fykh = cardShown();
@@ -256,7 +255,7 @@ void TFormfykh::find(bool everyCard) {
     } else if (appointments->size() > 1) {
         services_.prompt.info(tr("存在预约记录大于二条情况"));
         TFormdcyyxx picker(services_, appointments.value(), this);
-        if (runModal(&picker) != QDialog::Accepted || picker.chosenNumber().isEmpty()) return;
+        if (services_.dialogs.run(picker) != QDialog::Accepted || picker.chosenNumber().isEmpty()) return;
         services_.session.currentAppointment = picker.chosenNumber();
     }
 
@@ -334,7 +333,7 @@ bool TFormfykh::prepareOperation() {
     }
     if (!needed.value()) return true;
     TFormxhmm prompt(services_, fykh, this);
-    runModal(&prompt);
+    services_.dialogs.run(prompt);
     return prompt.passwordAccepted();
 }
 
@@ -361,8 +360,7 @@ void TFormfykh::openItemWindow(bool reversal) {
         window = std::make_unique<TFormxzxhtk>(services_, member, this);
     else
         window = std::make_unique<TFormxzxh>(services_, member, this);
-    window->runModal = runModal;
-    runModal(window.get());
+    services_.dialogs.run(*window);
     reloadTotals();
     clearScreen();
 }
@@ -377,7 +375,6 @@ void TFormfykh::reverseConsumption() {
 
 void TFormfykh::addMember() {
     TFormxzfyk issue(services_, this);
-    issue.runModal = runModal;
     issue.reset();
-    runModal(&issue);
+    services_.dialogs.run(issue);
 }

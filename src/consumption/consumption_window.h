@@ -25,9 +25,6 @@ class TFormfykh : public ChildWindow {
   public:
     explicit TFormfykh(Services& services, QWidget* parent = nullptr);
 
-    // Runs every modal dialog this window opens; tests replace it so that no exec() blocks.
-    std::function<int(QDialog*)> runModal;
-
     // An operation of another window on the member shown (count consumption and its reversal,
     // points exchange), behind the button of that caption. Until one is set, the button stays
     // disabled.

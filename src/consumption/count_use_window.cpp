@@ -20,6 +20,7 @@
 #include "core/session.h"
 #include "members/card_list_ops.h"
 #include "members/member_password_dialog.h"
+#include "platform/dialog_runner.h"
 #include "platform/prompt.h"
 
 TFormcsxh::TFormcsxh(Services& services, CountUseWindowMember member, QWidget* parent)
@@ -28,7 +29,6 @@ TFormcsxh::TFormcsxh(Services& services, CountUseWindowMember member, QWidget* p
 TFormcsxh::TFormcsxh(Services& services, CountUseWindowMember member, CountDirection direction,
                      QWidget* parent)
     : QDialog(parent), services_(services), member_(std::move(member)), direction_(direction) {
-    runModal = [](QDialog* dialog) { return dialog->exec(); };
     build();
     reload();
     const Outcome<QStringList> employees = employeeNames(services_.db);
@@ -261,7 +261,7 @@ void openCountWindow(TFormfykh& counter, Services& services, CountDirection dire
     }
     if (needed.value()) {
         TFormxhmm prompt(services, fykh, &counter);
-        counter.runModal(&prompt);
+        services.dialogs.run(prompt);
         if (!prompt.passwordAccepted()) return;
     }
     auto text = [&counter](const char* column) {
@@ -276,8 +276,7 @@ void openCountWindow(TFormfykh& counter, Services& services, CountDirection dire
         window = std::make_unique<TFormcsxh>(services, member, &counter);
     else
         window = std::make_unique<TFormcsxhcz>(services, member, &counter);
-    window->runModal = counter.runModal;
-    counter.runModal(window.get());
+    services.dialogs.run(*window);
     counter.clearScreen();
 }
 

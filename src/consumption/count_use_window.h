@@ -29,9 +29,6 @@ class TFormcsxh : public QDialog {
   public:
     TFormcsxh(Services& services, CountUseWindowMember member, QWidget* parent = nullptr);
 
-    // Runs every modal dialog this window opens; tests replace it.
-    std::function<int(QDialog*)> runModal;
-
     QTableView* itemsGrid() const { return itemsGrid_; }
     RowsModel* itemsModel() const { return itemsModel_; }
     QTableView* linesGrid() const { return linesGrid_; }

@@ -12,6 +12,7 @@
 #include "core/grid.h"
 #include "core/money.h"
 #include "core/rows_model.h"
+#include "platform/dialog_runner.h"
 #include "platform/prompt.h"
 
 namespace {
@@ -186,7 +187,7 @@ void addExchange(TFormfykh& counter) {
         return;
     }
     TFormdhsp window(services, {counter.cardShown(), counter.memberField("fyxm")->text()}, &counter);
-    counter.runModal(&window);
+    services.dialogs.run(window);
     // A window closed by the test harness or by the system has not run its own cancel.
     clearPendingExchanges(services.db);
     counter.reloadExchanges();

@@ -21,6 +21,7 @@
 #include "core/grid.h"
 #include "core/key_filter.h"
 #include "core/money.h"
+#include "platform/dialog_runner.h"
 #include "platform/prompt.h"
 
 namespace {
@@ -47,7 +48,6 @@ TFormxzxh::TFormxzxh(Services& services, ItemWindowMember member, LineKind kind,
     setWindowTitle(reversal ? tr("消费冲正信息") : tr("消费信息"));
     setModal(true);
     resize(820, 620);
-    runModal = [](QDialog* dialog) { return dialog->exec(); };
     const ItemMember& m = member_.member;
 
     memberGroup_ = new QGroupBox(
@@ -221,7 +221,7 @@ void TFormxzxh::search() {
             picker = std::make_unique<TFormdcxhsp>(services_, member_.member, found.value(), this);
         else
             picker = std::make_unique<TFormdcxhspr>(services_, member_.member, found.value(), this);
-        runModal(picker.get());
+        services_.dialogs.run(*picker);
     } else {
         if (quantity_->text().trimmed().isEmpty()) quantity_->setText(QStringLiteral("1"));
         const Outcome<Done> added =
@@ -302,7 +302,7 @@ void TFormxzxh::checkout() {
         charge = std::make_unique<TFormjffsxhtk>(services_, request, total, this);
     else
         charge = std::make_unique<TFormjffsxh>(services_, request, total, this);
-    runModal(charge.get());
+    services_.dialogs.run(*charge);
     // Whatever the checkout ended with, the consumption on screen is over.
     if (charge->settled())
         accept();

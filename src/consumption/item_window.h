@@ -29,9 +29,6 @@ class TFormxzxh : public QDialog {
   public:
     TFormxzxh(Services& services, ItemWindowMember member, QWidget* parent = nullptr);
 
-    // Runs every modal dialog this window opens (goods picker, checkout); tests replace it.
-    std::function<int(QDialog*)> runModal;
-
     QLineEdit* searchEdit() const { return search_; }
     QTableView* grid() const { return grid_; }
     RowsModel* model() const { return model_; }

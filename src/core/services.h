@@ -1,6 +1,7 @@
 #pragma once
 
 class Database;
+class DialogRunner;
 class Clock;
 class Prompt;
 class ReportRenderer;
@@ -9,8 +10,8 @@ class SmsDevice;
 struct Session;
 
 // What every operation and window is given: the connection, the run-time values, the settings,
-// the clock, the prompt, the SMS device and where reports go (preview and printer). Built once by
-// the program (or by each test).
+// the clock, the prompt, the SMS device, where reports go (preview and printer) and how modal dialogs
+// are run. Built once by the program (or by each test).
 struct Services {
     Database& db;
     Session& session;
@@ -19,4 +20,5 @@ struct Services {
     Prompt& prompt;
     SmsDevice& sms;
     ReportRenderer& reports;
+    DialogRunner& dialogs;
 };

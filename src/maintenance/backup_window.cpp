@@ -5,6 +5,7 @@
 #include "maintenance/busy_notice.h"
 #include "maintenance/folder_dialogs.h"
 #include "platform/clock.h"
+#include "platform/dialog_runner.h"
 #include "platform/prompt.h"
 
 #include <QApplication>
@@ -23,7 +24,6 @@
 
 TFormxtbf::TFormxtbf(Services& services, const QString& home, Ttsfm& notice, QWidget* parent)
     : ChildWindow(services, "TFormxtbf", tr("数据备份与恢复"), parent), home_(home), notice_(notice) {
-    runModal = [](QDialog* d) { return d->exec(); };
     chooseRestoreFile = [](QWidget* w) {
         return QFileDialog::getOpenFileName(w, tr("选择需恢复的数据文件"), QString(),
                                             tr("数据库文件 (*.db);;所有文件 (*)"));
@@ -146,12 +146,12 @@ bool TFormxtbf::eventFilter(QObject* watched, QEvent* event) {
 
 void TFormxtbf::pickFolder() {
     Tqdljfm dialog(services_, folder_->text(), this);
-    if (runModal(&dialog) == QDialog::Accepted) folder_->setText(dialog.folder());
+    if (services_.dialogs.run(dialog) == QDialog::Accepted) folder_->setText(dialog.folder());
 }
 
 void TFormxtbf::pickAutoFolder() {
     TFormqdlj2 dialog(services_, auto_->text(), this);
-    if (runModal(&dialog) == QDialog::Accepted) auto_->setText(services_.settings.strautopath);
+    if (services_.dialogs.run(dialog) == QDialog::Accepted) auto_->setText(services_.settings.strautopath);
 }
 
 void TFormxtbf::pickRestoreFile() {

@@ -30,8 +30,6 @@ class TFormxtbf : public ChildWindow {
     void backup();
     void restore();
 
-    // How the folder dialogs run (a test answers them instead of showing them).
-    std::function<int(QDialog*)> runModal;
     // The file dialog behind the restore field's "...".
     std::function<QString(QWidget*)> chooseRestoreFile;
     // Called after a restore has replaced the database: the program asks for a new log-in.

@@ -14,6 +14,7 @@
 #include "core/rows_model.h"
 #include "members/member_event_ops.h"
 #include "platform/clock.h"
+#include "platform/dialog_runner.h"
 #include "platform/prompt.h"
 
 TFormxzsj::TFormxzsj(Services& services, std::function<QString()> cardNumber,
@@ -109,7 +110,6 @@ MemberEventsPage::MemberEventsPage(Services& services, std::function<QString()> 
     : QWidget(parent), services_(services), cardNumber_(std::move(cardNumber)),
       memberName_(std::move(memberName)), host_(host) {
     setObjectName("memberEvents");
-    runModal = [](QDialog* dialog) { return dialog->exec(); };
     auto* buttons = new QHBoxLayout;
     const struct {
         const char* caption;
@@ -176,7 +176,7 @@ void MemberEventsPage::openDialog(const Row* existing) {
                               existing->value("bzsm").toString());
     else
         dialog->prepareAdd();
-    runModal(dialog.get());
+    services_.dialogs.run(*dialog);
     reload();
 }
 

@@ -85,8 +85,6 @@ class MemberEventsPage : public QWidget {
     QPushButton* changeButton() const { return buttons_[1]; }
     QPushButton* deleteButton() const { return buttons_[2]; }
 
-    // How the dialog is shown; the window's own rule, so tests script it.
-    std::function<int(QDialog*)> runModal;
     // After "会员卡号不能为空！": the window may take the focus to its card field.
     std::function<void()> onMissingCard;
 

@@ -2,6 +2,7 @@
 
 #include "core/key_filter.h"
 #include "members/card_list_ops.h"
+#include "platform/dialog_runner.h"
 #include "platform/prompt.h"
 
 #include <QHBoxLayout>
@@ -81,6 +82,6 @@ bool TFormxhmm::confirmFor(Services& services, const QString& fykh, QWidget* par
     }
     if (!needed.value()) return true;
     TFormxhmm prompt(services, fykh, parent);
-    prompt.exec();
+    services.dialogs.run(prompt);
     return prompt.passwordAccepted();
 }

@@ -2,6 +2,7 @@
 
 #include "core/grid.h"
 #include "members/card_list_ops.h"
+#include "platform/dialog_runner.h"
 #include "platform/prompt.h"
 
 TFormdcxhfy::TFormdcxhfy(Services& services, const PagedQuery& cards, QWidget* parent)
@@ -26,12 +27,11 @@ void TFormdcxhfy::cancel() {
 
 std::optional<Row> TFormdcxhfy::choose(Services& services, const PagedQuery& cards, QWidget* parent) {
     TFormdcxhfy picker(services, cards, parent);
-    if (picker.exec() != QDialog::Accepted) return std::nullopt;
+    if (services.dialogs.run(picker) != QDialog::Accepted) return std::nullopt;
     return picker.chosen();
 }
 
-TFormdcxhfy::Choice TFormdcxhfy::pick(Services& services, const PagedQuery& cards, QWidget* parent,
-                                      const std::function<int(QDialog*)>& runModal) {
+TFormdcxhfy::Choice TFormdcxhfy::pick(Services& services, const PagedQuery& cards, QWidget* parent) {
     const auto found = findMembers(services.db, cards);
     if (!found) {
         services.prompt.error(found.message());
@@ -43,7 +43,6 @@ TFormdcxhfy::Choice TFormdcxhfy::pick(Services& services, const PagedQuery& card
     }
     if (found->single) return {Choice::Chosen, *found->single};
     TFormdcxhfy picker(services, cards, parent);
-    const int result = runModal ? runModal(&picker) : picker.exec();
-    if (result != QDialog::Accepted || !picker.chosen()) return {Choice::Cancelled, {}};
+    if (services.dialogs.run(picker) != QDialog::Accepted || !picker.chosen()) return {Choice::Cancelled, {}};
     return {Choice::Chosen, *picker.chosen()};
 }

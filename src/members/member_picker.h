@@ -31,14 +31,13 @@ class TFormdcxhfy : public PickerDialog {
     static std::optional<Row> choose(Services& services, const PagedQuery& cards, QWidget* parent = nullptr);
 
     // The look-up of the counter and appointment windows: no card found says "没有您需要查询的数据！",
-    // one card is taken at once, several open the picker (through `runModal` when given). A
+    // one card is taken at once, several open the picker. A
     // failed read shows the database's message and chooses nothing.
     struct Choice {
         enum Kind { NotFound, Chosen, Cancelled, Failed } kind;
         Row card;
     };
-    static Choice pick(Services& services, const PagedQuery& cards, QWidget* parent = nullptr,
-                       const std::function<int(QDialog*)>& runModal = {});
+    static Choice pick(Services& services, const PagedQuery& cards, QWidget* parent = nullptr);
 
   protected:
     bool chooseRow(const Row& row) override;

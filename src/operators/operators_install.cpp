@@ -8,6 +8,7 @@
 #include "operators/login_dialog.h"
 #include "operators/user_window.h"
 #include "platform/database.h"
+#include "platform/dialog_runner.h"
 
 bool runLoginDialog(MainWindow& main, const std::function<void(Tloginfm&)>& run) {
     Services& s = main.services();
@@ -15,7 +16,7 @@ bool runLoginDialog(MainWindow& main, const std::function<void(Tloginfm&)>& run)
     if (run) {
         run(dialog);
     } else {
-        dialog.exec();
+        s.dialogs.run(dialog);
     }
     if (!dialog.accepted()) return false;
     main.applyReadGrants(grantedFunctions(s.db, s.session.operatorCode));

@@ -7,6 +7,7 @@
 #include "operators/password_dialog.h"
 #include "operators/rename_dialog.h"
 #include "operators/user_ops.h"
+#include "platform/dialog_runner.h"
 #include "platform/prompt.h"
 
 #include <QAction>
@@ -125,17 +126,17 @@ Tuserfm::Tuserfm(Services& services, QWidget* parent)
 
     askPassword = [this] {
         TDialogfm dialog(services_.prompt, this);
-        dialog.exec();
+        services_.dialogs.run(dialog);
         return dialog.password();
     };
     askPasswordChange = [this]() -> std::optional<QPair<QString, QString>> {
         Tmmlr1_fm dialog(services_.prompt, this);
-        if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+        if (services_.dialogs.run(dialog) != QDialog::Accepted) return std::nullopt;
         return QPair<QString, QString>(dialog.oldPassword(), dialog.newPassword());
     };
     askName = [this](const QString& preset) -> std::optional<QString> {
         TFormxgxm dialog(preset, this);
-        if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+        if (services_.dialogs.run(dialog) != QDialog::Accepted) return std::nullopt;
         return dialog.name();
     };
 

@@ -23,7 +23,6 @@ TFormxzyy::TFormxzyy(Services& services, QWidget* parent) : QDialog(parent), ser
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
     setModal(true);
     setMinimumWidth(460);
-    runModal = [](QDialog* dialog) { return dialog->exec(); };
 
     auto limited = [this](const char* name, const char* column) {
         auto* edit = new QLineEdit(this);
@@ -193,7 +192,7 @@ void TFormxzyy::save() {
 
 void TFormxzyy::lookUpMember() {
     const PagedQuery query = memberLookup(khkh_->text().trimmed(), MemberLookup::Appointment);
-    const TFormdcxhfy::Choice choice = TFormdcxhfy::pick(services_, query, this, runModal);
+    const TFormdcxhfy::Choice choice = TFormdcxhfy::pick(services_, query, this);
     if (choice.kind != TFormdcxhfy::Choice::Chosen) return;
     khkh_->setText(choice.card.value("fykh").toString());
     khmc_->setText(choice.card.value("fyxm").toString());

@@ -43,9 +43,6 @@ class TFormxzyy : public QDialog {
     QPushButton* saveButton() const { return save_; }
     QPushButton* resetButton() const { return reset_; }
 
-    // How the dialog shows the member picker; tests script it.
-    std::function<int(QDialog*)> runModal;
-
   signals:
     // An appointment was written: the list behind the dialog reloads.
     void saved(const QString& djh);

@@ -13,13 +13,13 @@
 #include "core/grid.h"
 #include "core/rows_model.h"
 #include "platform/clock.h"
+#include "platform/dialog_runner.h"
 #include "platform/prompt.h"
 #include "reminders/appointment_dialog.h"
 #include "reminders/appointment_ops.h"
 
 TFormyygl::TFormyygl(Services& services, QWidget* parent)
     : ChildWindow(services, "TFormyygl", tr("预约管理"), parent) {
-    runModal = [](QDialog* dialog) { return dialog->exec(); };
     exportGrid = [this](QTableView* view) { return ::exportGrid(view, services_); };
 
     auto* group = new QGroupBox(tr("查询条件"), this);
@@ -153,22 +153,20 @@ void TFormyygl::moveToNumber(const QString& djh) {
 
 void TFormyygl::addAppointments() {
     TFormxzyy dialog(services_, this);
-    dialog.runModal = runModal;
     dialog.reset();
     connect(&dialog, &TFormxzyy::saved, this, [this](const QString& djh) {
         query();
         moveToNumber(djh);
     });
-    runModal(&dialog);
+    services_.dialogs.run(dialog);
 }
 
 void TFormyygl::changeAppointment() {
     const int row = currentRow();
     if (row < 0) return;
     TFormxzyy dialog(services_, this);
-    dialog.runModal = runModal;
     dialog.prepareChange(model_->rowAt(row));
-    runModal(&dialog);
+    services_.dialogs.run(dialog);
     const QString djh = lastNumber_.isEmpty() ? model_->value(row, "djh").toString() : lastNumber_;
     query();
     moveToNumber(djh);

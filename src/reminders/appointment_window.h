@@ -38,8 +38,6 @@ class TFormyygl : public ChildWindow {
     QLabel* countLabel() const { return count_; }
     void setCurrentRow(int row);
 
-    // How the entry dialog is shown; tests script it.
-    std::function<int(QDialog*)> runModal;
     std::function<bool(QTableView*)> exportGrid;
 
   private:

@@ -2,6 +2,7 @@
 
 #include "core/services.h"
 #include "core/settings.h"
+#include "platform/dialog_runner.h"
 #include "platform/prompt.h"
 #include "sms/sms_dialog.h"
 
@@ -36,10 +37,8 @@ void SmsFailurePanel::showReport(const SmsReport& report) {
     if (report.failed()) show();
 }
 
-SmsSender::SmsSender(QWidget* window, Services& services, std::function<int(QDialog*)> runModal,
-                     QLabel* progress, SmsFailurePanel* failures)
-    : QObject(window), window_(window), services_(services), runModal_(std::move(runModal)),
-      progress_(progress), failures_(failures) {}
+SmsSender::SmsSender(QWidget* window, Services& services, QLabel* progress, SmsFailurePanel* failures)
+    : QObject(window), window_(window), services_(services), progress_(progress), failures_(failures) {}
 
 bool SmsSender::ready() const {
     const auto ready = smsReady(services_.session);
@@ -51,7 +50,7 @@ void SmsSender::sendOne(const SmsRecipient& recipient) {
     TFormdxts dialog(false, window_);
     dialog.setRecipient(smsRecipientLabel(recipient));
     dialog.setText(services_.settings.strdxnr);
-    if (runModal_(&dialog) != QDialog::Accepted || dialog.text().isEmpty()) return;
+    if (services_.dialogs.run(dialog) != QDialog::Accepted || dialog.text().isEmpty()) return;
     const auto report = sendSmsWithProgress(window_, services_, {recipient}, dialog.text(), 1);
     if (!report) {
         services_.prompt.warn(report.message());
@@ -65,7 +64,7 @@ void SmsSender::sendBatch(const Recipients& recipients, const std::function<void
     if (!ready()) return;
     TFormdxts dialog(true, window_);
     dialog.setText(services_.settings.strdxnr);
-    if (runModal_(&dialog) != QDialog::Accepted || dialog.text().isEmpty()) return;
+    if (services_.dialogs.run(dialog) != QDialog::Accepted || dialog.text().isEmpty()) return;
     const auto limit = smsBatchLimit(dialog.sendAll(), dialog.countText());
     if (!limit) {
         services_.prompt.error(limit.message());

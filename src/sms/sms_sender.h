@@ -35,10 +35,8 @@ class SmsFailurePanel : public QWidget {
 class SmsSender : public QObject {
     Q_OBJECT
   public:
-    // `runModal` opens the text dialog (the window's own, which tests replace); `progress` is the
-    // window's label for "正在发送第n条".
-    SmsSender(QWidget* window, Services& services, std::function<int(QDialog*)> runModal, QLabel* progress,
-              SmsFailurePanel* failures);
+    // `progress` is the window's label for "正在发送第n条".
+    SmsSender(QWidget* window, Services& services, QLabel* progress, SmsFailurePanel* failures);
 
     // True when the device connected at start-up; otherwise says why.
     bool ready() const;
@@ -56,7 +54,6 @@ class SmsSender : public QObject {
   private:
     QWidget* window_;
     Services& services_;
-    std::function<int(QDialog*)> runModal_;
     QLabel* progress_;
     SmsFailurePanel* failures_;
 };

@@ -41,7 +41,6 @@ const ReportAlign kRight = ReportAlign::Right;
 
 TFormxhtj::TFormxhtj(Services& services, QWidget* parent)
     : ChildWindow(services, "TFormxhtj", tr("消费统计"), parent) {
-    runModal = [](QDialog* dialog) { return dialog->exec(); };
     tabs_ = new QTabWidget(this);
     buildSummary();
     buildLines();
@@ -284,8 +283,7 @@ void TFormxhtj::buildRanking() {
     t.failurePanel = failures;
     t.failures = failures->list();
     t.page->gridRow()->addWidget(failures);
-    sms_ = new SmsSender(
-        this, services_, [this](QDialog* dialog) { return runModal(dialog); }, t.progress, failures);
+    sms_ = new SmsSender(this, services_, t.progress, failures);
     connect(t.page->button("单个发短信"), &QPushButton::clicked, this, &TFormxhtj::sendSingleSms);
     connect(t.page->button("批量发短信"), &QPushButton::clicked, this, &TFormxhtj::sendBatchSms);
     tabs_->addTab(t.page, tr("会员消费排行"));

@@ -75,9 +75,6 @@ class TFormxhtj : public ChildWindow {
     // The takings per day of the last summary query, as charted and printed.
     const QList<DailyTakings>& takings() const { return takings_; }
 
-    // Runs every modal dialog this window opens; tests replace it so that no exec() blocks.
-    std::function<int(QDialog*)> runModal;
-
     // Shows the lines of the checkout on that row of the summary (none for -1).
     void showCheckoutLines(int row);
     // "单个发短信" to the member of the current ranking row, "批量发短信" to the first N rows.

@@ -49,7 +49,7 @@ TEST(EmployeeWindow, ListsStaffAndSavesThroughTheDialog) {
     ASSERT_EQ(model->rowCount(), 4);
     EXPECT_EQ(model->data(model->index(0, 1)).toString(), "李娜");
 
-    form.runDialog = [&](QDialog& d) {
+    w.dialogs.answer = [&](QDialog& d) {
         auto& dialog = static_cast<TFormxzyg&>(d);
         EXPECT_EQ(dialog.windowTitle(), "新增员工");
         dialog.findChild<QLineEdit*>("ygxm")->setText("赵雪");

@@ -236,7 +236,7 @@ TEST(GoodsWindow, ShowsFourGroupsFiltersAndSaves) {
     form.search()->clear();
 
     // A new item: the dialog stays, keeps the code and stock flag, and the list grows.
-    form.runDialog = [&](QDialog& d) {
+    w.dialogs.answer = [&](QDialog& d) {
         auto& dialog = static_cast<TFormspmcsz&>(d);
         dialog.findChild<QComboBox*>("sslb")->setCurrentText("服务类");
         dialog.findChild<QLineEdit*>("spmc")->setText("头疗");
@@ -254,7 +254,7 @@ TEST(GoodsWindow, ShowsFourGroupsFiltersAndSaves) {
 
     // Stock in through the window: the list comes back on the same item.
     ASSERT_TRUE(form.goods()->moveTo("spmc", "精华液"));
-    form.runDialog = [&](QDialog& d) {
+    w.dialogs.answer = [&](QDialog& d) {
         auto& dialog = static_cast<TFormspjth&>(d);
         EXPECT_EQ(dialog.quantityLabel(), "进货数量");
         dialog.setDirection(StockDirection::Return);
@@ -277,7 +277,7 @@ TEST(GoodsWindow, ChangingAnItemClosesTheDialogAndReturnsToIt) {
     TestWorld w(true);
     TFormspsz form(w.services);
     ASSERT_TRUE(form.goods()->moveTo("spmc", "洗面奶"));
-    form.runDialog = [&](QDialog& d) {
+    w.dialogs.answer = [&](QDialog& d) {
         auto& dialog = static_cast<TFormspmcsz&>(d);
         EXPECT_EQ(dialog.findChild<QLineEdit*>("xsdj")->text(), "68");
         EXPECT_EQ(dialog.findChild<QComboBox*>("sslb")->currentText(), "产品类");
@@ -303,7 +303,7 @@ TEST(GoodsWindow, ListsComeBackUnderTheFilterInUse) {
     form.filter()->setCurrentText("产品类");
     form.search()->setText("xmn");
     ASSERT_EQ(form.goods()->count(), 1);
-    form.runDialog = [&](QDialog& d) {
+    w.dialogs.answer = [&](QDialog& d) {
         auto& dialog = static_cast<TFormspmcsz&>(d);
         dialog.findChild<QLineEdit*>("bzsm")->setText("热销");
         dialog.save();
@@ -314,7 +314,7 @@ TEST(GoodsWindow, ListsComeBackUnderTheFilterInUse) {
     EXPECT_EQ(form.goods()->current().value("bzsm").toString(), "热销");
 
     // A new service does not match the product filter; the list stays as filtered.
-    form.runDialog = [&](QDialog& d) {
+    w.dialogs.answer = [&](QDialog& d) {
         auto& dialog = static_cast<TFormspmcsz&>(d);
         dialog.findChild<QComboBox*>("sslb")->setCurrentText("服务类");
         dialog.findChild<QLineEdit*>("spmc")->setText("洗面护理");

@@ -197,14 +197,14 @@ TEST(LevelsWindow, ListsProtectsSystemRowsAndSavesThroughTheDialog) {
     EXPECT_EQ(schemes->data(schemes->index(2, 3)).toString(), "累计消费 1000转换金额50");
 
     int opened = 0;
-    form.runDialog = [&](QDialog&) { return ++opened, int(QDialog::Rejected); };
+    w.dialogs.answer = [&](QDialog&) { return ++opened, int(QDialog::Rejected); };
     form.changeLevel();  // first row is 无卡客户
     form.deleteScheme(); // first row is 无优惠
     EXPECT_EQ(opened, 0);
     EXPECT_EQ(w.prompt.texts(), (QStringList{"系统默认值，不能修改！", "系统默认值，不能修改！"}));
 
     // A new level keeps the dialog open and empty; a changed one closes after "修改成功！".
-    form.runDialog = [&](QDialog& d) {
+    w.dialogs.answer = [&](QDialog& d) {
         auto& dialog = static_cast<TFormxzjb&>(d);
         dialog.findChild<QLineEdit*>("jbmc")->setText("银卡");
         dialog.findChild<QLineEdit*>("fwzk")->setText("0.9");
@@ -218,7 +218,7 @@ TEST(LevelsWindow, ListsProtectsSystemRowsAndSavesThroughTheDialog) {
     EXPECT_EQ(levels->rowCount(), 5);
 
     form.levels()->setCurrentIndex(4);
-    form.runDialog = [&](QDialog& d) {
+    w.dialogs.answer = [&](QDialog& d) {
         auto& dialog = static_cast<TFormxzjb&>(d);
         EXPECT_EQ(dialog.findChild<QLineEdit*>("fwzk")->text(), "0.9");
         EXPECT_EQ(dialog.findChild<QLineEdit*>("jfend")->text(), "0");
@@ -251,7 +251,7 @@ TEST(LevelsWindow, SchemeChangeFillsThePanelOfItsKindAndDeleteGoesByRow) {
     };
     for (const Case& c : cases) {
         ASSERT_TRUE(form.schemes()->moveTo("yhmc", c.name));
-        form.runDialog = [&](QDialog& d) {
+        w.dialogs.answer = [&](QDialog& d) {
             auto& dialog = static_cast<TFormxzyfzl&>(d);
             EXPECT_EQ(dialog.findChild<QLineEdit*>("yhmc")->text(), c.name);
             EXPECT_EQ(dialog.findChild<QComboBox*>("yhzl")->currentText(), c.kind);

@@ -128,7 +128,7 @@ TEST(PackageWindow, ShowsPackagesAndSavesLinesThroughThePicker) {
     EXPECT_EQ(form.lines()->count(), 1);
 
     // The picker closed with "返回" still hands over its current service.
-    form.runDialog = [](QDialog& d) {
+    w.dialogs.answer = [](QDialog& d) {
         static_cast<TFormcsfwmx&>(d).setCurrentRow(3);
         d.reject();
         return int(QDialog::Rejected);

@@ -93,7 +93,7 @@ TEST(ExchangeOps, SaveByName) {
 TEST(ReminderWindow, CategoryNarrowsTheGoodsAndIntervalsAreGivenInARow) {
     TestWorld w(true);
     TFormspsz form(w.services);
-    form.runDialog = [&](QDialog& d) {
+    w.dialogs.answer = [&](QDialog& d) {
         if (auto* pick = qobject_cast<TFormspxhhts*>(&d)) {
             EXPECT_EQ(pick->category()->currentText(), "所有");
             EXPECT_EQ(pick->goods()->count(), 11);
@@ -122,7 +122,7 @@ TEST(ReminderWindow, CategoryNarrowsTheGoodsAndIntervalsAreGivenInARow) {
     EXPECT_EQ(form.reminders()->model()->value(2, "spmc").toString(), "洗面奶");
 
     form.reminders()->setCurrentIndex(1);
-    form.runDialog = [&](QDialog& d) {
+    w.dialogs.answer = [&](QDialog& d) {
         auto& change = static_cast<TFormxgts&>(d);
         EXPECT_EQ(change.findChild<QLineEdit*>("tsjg")->text(), "20");
         EXPECT_TRUE(change.findChild<QLineEdit*>("spmc")->isReadOnly());
@@ -144,7 +144,7 @@ TEST(ExchangeWindow, ChangeRewritesAndStaysOpen) {
     TestWorld w(true);
     TFormspsz form(w.services);
     ASSERT_TRUE(form.exchangeGoods()->moveTo("spmc", "试用装面霜"));
-    form.runDialog = [&](QDialog& d) {
+    w.dialogs.answer = [&](QDialog& d) {
         auto& dialog = static_cast<TFormdhspsz&>(d);
         EXPECT_EQ(dialog.findChild<QLineEdit*>("kcsl")->text(), "20");
         dialog.findChild<QLineEdit*>("kcsl")->setText("18");

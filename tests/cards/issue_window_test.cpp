@@ -84,7 +84,7 @@ struct Driver {
 
 struct IssueWindow {
     explicit IssueWindow(TestWorld& w) : driver(w), reports(w.reports), window(w.services) {
-        window.runModal = [this](QDialog* d) { return driver(d); };
+        w.dialogs.answer = [this](QDialog& d) { return driver(&d); };
         window.reset();
     }
     Driver driver;
@@ -529,8 +529,8 @@ TEST(CardIssueWindow, CountItemsTabChangesAndDeletesPendingRows) {
     ASSERT_EQ(form->countModel()->rowCount(), 2);
 
     form->countGrid()->setCurrentIndex(form->countModel()->index(0, 0));
-    iw.window.runModal = [](QDialog* d) {
-        auto* items = qobject_cast<TFormxzfwcs*>(d);
+    w.dialogs.answer = [](QDialog& d) {
+        auto* items = qobject_cast<TFormxzfwcs*>(&d);
         EXPECT_FALSE(items->service()->isEnabled());
         EXPECT_EQ(items->service()->text(), "精油按摩");
         EXPECT_EQ(items->count()->text(), "6");

@@ -33,10 +33,10 @@ struct LifecycleWindows : LifecycleFixture {
     void SetUp() override {
         list = std::make_unique<TFormfykgl>(w.services);
         installCardOperations(*list);
-        list->runModal = [this](QDialog* dialog) {
-            opened << dialog->objectName();
-            answer(dialog);
-            return dialog->result();
+        w.dialogs.answer = [this](QDialog& dialog) {
+            opened << dialog.objectName();
+            answer(&dialog);
+            return dialog.result();
         };
     }
     void select(const QString& fykh) { list->reloadAt(fykh); }

@@ -10,7 +10,6 @@
 #include <QLineEdit>
 #include <QTableView>
 #include <QTest>
-#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -21,13 +20,16 @@ struct PasswordPromptFixture : ::testing::Test {
 
     // Answers the next modal password prompt with the typed text, then cancels if still open.
     void typeIntoNextPrompt(const QString& typed) {
-        QTimer::singleShot(0, [typed] {
-            auto* prompt = qobject_cast<TFormxhmm*>(QApplication::activeModalWidget());
-            ASSERT_NE(prompt, nullptr);
+        w.dialogs.answer = [typed](QDialog& d) {
+            auto* prompt = qobject_cast<TFormxhmm*>(&d);
+            EXPECT_NE(prompt, nullptr);
+            if (!prompt) return int(QDialog::Rejected);
+            prompt->show();
             prompt->passwordEdit()->setText(typed);
             prompt->confirm();
             if (prompt->isVisible()) prompt->cancel();
-        });
+            return prompt->result();
+        };
     }
 };
 
@@ -102,12 +104,14 @@ TEST(MemberPicker, ReturnsTheChosenCard) {
     EXPECT_EQ(picker.result(), QDialog::Rejected);
     EXPECT_FALSE(picker.chosen().has_value());
 
-    QTimer::singleShot(0, [] {
-        auto* shown = qobject_cast<TFormdcxhfy*>(QApplication::activeModalWidget());
-        ASSERT_NE(shown, nullptr);
+    w.dialogs.answer = [](QDialog& d) {
+        auto* shown = qobject_cast<TFormdcxhfy*>(&d);
+        EXPECT_NE(shown, nullptr);
+        if (!shown) return int(QDialog::Rejected);
         shown->setCurrentRow(2);
         shown->confirm();
-    });
+        return shown->result();
+    };
     const auto chosen = TFormdcxhfy::choose(w.services, found);
     ASSERT_TRUE(chosen.has_value());
     EXPECT_EQ(chosen->value("fykh").toString(), "8003");
@@ -120,25 +124,25 @@ TEST(MemberPicker, PickTakesASingleCardAndAsksAmongSeveral) {
     EXPECT_EQ(w.prompt.last(), "没有您需要查询的数据！");
 
     int shown = 0;
-    const auto countShown = [&](QDialog* d) {
+    w.dialogs.answer = [&](QDialog& d) {
         ++shown;
-        auto* picker = qobject_cast<TFormdcxhfy*>(d);
+        auto* picker = qobject_cast<TFormdcxhfy*>(&d);
         picker->setCurrentRow(2);
         picker->confirm();
         return picker->result();
     };
-    const auto one = TFormdcxhfy::pick(w.services, memberLookup("zs"), nullptr, countShown);
+    const auto one = TFormdcxhfy::pick(w.services, memberLookup("zs"));
     EXPECT_EQ(one.kind, TFormdcxhfy::Choice::Chosen);
     EXPECT_EQ(one.card.value("fykh").toString(), "8001");
     EXPECT_EQ(shown, 0);
 
-    const auto several = TFormdcxhfy::pick(w.services, memberLookup("8"), nullptr, countShown);
+    const auto several = TFormdcxhfy::pick(w.services, memberLookup("8"));
     EXPECT_EQ(several.kind, TFormdcxhfy::Choice::Chosen);
     EXPECT_EQ(several.card.value("fykh").toString(), "8003");
     EXPECT_EQ(shown, 1);
 
-    const auto cancelled = TFormdcxhfy::pick(w.services, memberLookup("8"), nullptr,
-                                             [](QDialog*) { return int(QDialog::Rejected); });
+    w.dialogs.answer = [](QDialog&) { return int(QDialog::Rejected); };
+    const auto cancelled = TFormdcxhfy::pick(w.services, memberLookup("8"));
     EXPECT_EQ(cancelled.kind, TFormdcxhfy::Choice::Cancelled);
 }
 

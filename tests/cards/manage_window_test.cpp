@@ -46,7 +46,7 @@ struct RecordingWriter : WorkbookWriter {
 struct ManageWindowFixture : ::testing::Test {
     TestWorld w{true};
     FakeSmsDevice modem;
-    Services services{w.db, w.session, w.settings, w.clock, w.prompt, modem, w.reports};
+    Services services{w.db, w.session, w.settings, w.clock, w.prompt, modem, w.reports, w.dialogs};
     std::unique_ptr<TFormfykgl> window;
     std::function<int(QDialog*)> answer = [](QDialog*) { return int(QDialog::Rejected); };
     QStringList opened;
@@ -60,9 +60,9 @@ struct ManageWindowFixture : ::testing::Test {
     }
     void open() {
         window = std::make_unique<TFormfykgl>(services);
-        window->runModal = [this](QDialog* dialog) {
-            opened << dialog->objectName();
-            return answer(dialog);
+        w.dialogs.answer = [this](QDialog& dialog) {
+            opened << dialog.objectName();
+            return answer(&dialog);
         };
         window->exportList = [this](QTableView* view) {
             exported << cardNumbers(*window->model());
@@ -322,14 +322,15 @@ TEST_F(ManageWindowFixture, CardOperationsStayDisabledUntilInstalled) {
 
 TEST_F(ManageWindowFixture, NewMemberReloadsTheListAtTheIssuedCard) {
     answer = [this](QDialog* d) {
+        // The issue window's charge window opens through the same runner.
+        if (auto* charge = qobject_cast<ChargeWindow*>(d)) {
+            w.prompt.answers << true;
+            charge->confirm();
+            return charge->result();
+        }
         auto* issue = qobject_cast<TFormxzfyk*>(d);
         EXPECT_NE(issue, nullptr);
         if (!issue) return int(QDialog::Rejected);
-        issue->runModal = [this](QDialog* charge) {
-            w.prompt.answers << true;
-            qobject_cast<ChargeWindow*>(charge)->confirm();
-            return charge->result();
-        };
         issue->form()->cardNumber()->setText("9001");
         issue->form()->name()->setText("新人");
         issue->form()->level()->setCurrentText("普通卡");
@@ -340,7 +341,7 @@ TEST_F(ManageWindowFixture, NewMemberReloadsTheListAtTheIssuedCard) {
     };
     window->setCurrentRow(1);
     QTest::mouseClick(window->button("新增会员"), Qt::LeftButton);
-    EXPECT_EQ(opened, QStringList({"TFormxzfyk"}));
+    EXPECT_EQ(opened, QStringList({"TFormxzfyk", "TFormjffsbk"}));
     EXPECT_EQ(shownCards(), QStringList({"0000", "8001", "8002", "8003", "9001"}));
     EXPECT_EQ(window->currentCard()->value("fykh").toString(), "9001");
     EXPECT_EQ(window->countLabel()->text(), "5");

@@ -37,7 +37,8 @@ struct RechargeWindows : RechargeFixture {
     void SetUp() override {
         list = std::make_unique<TFormfykgl>(w.services);
         installCardOperations(*list);
-        list->runModal = [this](QDialog* dialog) {
+        w.dialogs.answer = [this](QDialog& shown) {
+            QDialog* dialog = &shown;
             opened << dialog->objectName();
             // Windows are looked at as they open when a folder for pictures is given.
             const QString dir = qEnvironmentVariable("MULAN_SCREENSHOTS");

@@ -53,7 +53,7 @@ struct ModemWindowFixture : ::testing::Test {
         l.submitMs = 2000;
         return l;
     }()};
-    Services services{w.db, w.session, w.settings, w.clock, w.prompt, modem, w.reports};
+    Services services{w.db, w.session, w.settings, w.clock, w.prompt, modem, w.reports, w.dialogs};
     std::unique_ptr<TFormfykgl> window;
     std::function<void(TFormdxts*)> fill;
 
@@ -62,8 +62,8 @@ struct ModemWindowFixture : ::testing::Test {
         w.session.smsConnected = true;
         w.settings.strdxgg = "【沐岚美容】";
         window = std::make_unique<TFormfykgl>(services);
-        window->runModal = [this](QDialog* d) {
-            fill(qobject_cast<TFormdxts*>(d));
+        w.dialogs.answer = [this](QDialog& d) {
+            fill(qobject_cast<TFormdxts*>(&d));
             return int(QDialog::Accepted);
         };
     }
@@ -121,11 +121,11 @@ TEST_F(ModemWindowFixture, SilentModemNeverFreezesTheWindow) {
 TEST(SmsProgress, CancelButtonStopsTheBatchAfterTheMessageInHand) {
     TestWorld w{true};
     FakeSmsDevice device;
-    Services services{w.db, w.session, w.settings, w.clock, w.prompt, device, w.reports};
+    Services services{w.db, w.session, w.settings, w.clock, w.prompt, device, w.reports, w.dialogs};
     w.session.smsConnected = true;
     TFormfykgl window(services);
-    window.runModal = [](QDialog* d) {
-        auto* dialog = qobject_cast<TFormdxts*>(d);
+    w.dialogs.answer = [](QDialog& d) {
+        auto* dialog = qobject_cast<TFormdxts*>(&d);
         dialog->setText("hello");
         dialog->allChoice()->setChecked(true);
         return int(QDialog::Accepted);

@@ -24,7 +24,7 @@ void giveUses(TestWorld& w) {
 struct Counter : ScriptedDialogs {
     explicit Counter(TestWorld& w) : window(w.services) {
         installCountUse(window, w.services);
-        window.runModal = [this](QDialog* d) { return (*this)(d); };
+        w.dialogs.answer = [this](QDialog& d) { return (*this)(&d); };
     }
     void find(const QString& card) {
         window.searchEdit()->setText(card);

@@ -24,7 +24,7 @@ namespace {
 
 struct Counter {
     explicit Counter(TestWorld& w) : world(w), window(w.services) {
-        window.runModal = [this](QDialog* d) { return dialogs(d); };
+        w.dialogs.answer = [this](QDialog& d) { return dialogs(&d); };
     }
     void find(const QString& text) {
         window.searchEdit()->setText(text);

@@ -285,7 +285,7 @@ namespace {
 
 struct ExchangeCounter : ScriptedDialogs {
     explicit ExchangeCounter(ExchangeShop& shop) : s(shop), window(shop.w.services) {
-        window.runModal = [this](QDialog* d) { return (*this)(d); };
+        shop.w.dialogs.answer = [this](QDialog& d) { return (*this)(&d); };
         installPointsExchange(window);
     }
     void find(const QString& text) {

@@ -35,9 +35,9 @@ TEST(ItemWindow, SeveralMatchesOpenThePickerWhichAddsWithItsQuantity) {
     TestWorld w(true);
     TFormxzxh items(w.services, windowMember(w));
     QStringList seen;
-    items.runModal = [&](QDialog* d) {
-        seen << d->objectName();
-        auto* picker = qobject_cast<TFormdcxhspr*>(d);
+    w.dialogs.answer = [&](QDialog& d) {
+        seen << d.objectName();
+        auto* picker = qobject_cast<TFormdcxhspr*>(&d);
         EXPECT_EQ(picker->model()->rowCount(), 2);
         picker->setCurrentRow(1);
         picker->quantity()->setText("3");
@@ -58,9 +58,9 @@ TEST(ItemWindow, SeveralMatchesOpenThePickerWhichAddsWithItsQuantity) {
     EXPECT_EQ(w.prompt.last(), "没有查询到您需要的数据！");
 
     TFormxzxhtk reversal(w.services, windowMember(w));
-    reversal.runModal = [&](QDialog* d) {
-        seen << d->objectName();
-        auto* picker = qobject_cast<TFormdcxhspr*>(d);
+    w.dialogs.answer = [&](QDialog& d) {
+        seen << d.objectName();
+        auto* picker = qobject_cast<TFormdcxhspr*>(&d);
         picker->confirm();
         return picker->result();
     };
@@ -114,9 +114,9 @@ TEST(ItemWindow, CheckoutAsksForAnEmployeeAndClosesWithTheChargeWindow) {
     EXPECT_EQ(w.prompt.last(), "服务员工为空，您确定要保存吗？");
 
     int charges = 0;
-    items.runModal = [&](QDialog* d) {
+    w.dialogs.answer = [&](QDialog& d) {
         ++charges;
-        auto* charge = qobject_cast<TFormjffsxh*>(d);
+        auto* charge = qobject_cast<TFormjffsxh*>(&d);
         EXPECT_EQ(charge->amountDue(PaymentMode::StoredValue)->text(), "108.8");
         charge->backButton()->click();
         return charge->result();

@@ -147,7 +147,7 @@ TEST(AppointmentWindow, BookChangeListAndDelete) {
     EXPECT_EQ(list->toDate()->text(), "2024-03-05");
     EXPECT_EQ(list->stateFilter()->currentText(), "所有");
     ScriptedDialogs dialogs;
-    list->runModal = [&](QDialog* d) { return dialogs(d); };
+    w.dialogs.answer = [&](QDialog& d) { return dialogs(&d); };
 
     // "新增": two appointments in a row, the second found through the member look-up.
     dialogs.steps << [&](QDialog* d) {
@@ -266,7 +266,7 @@ TEST(EventDialogs, TheCounterListsAddsChangesAndDeletesTheMemberEvents) {
     TestWorld w(true);
     TFormfykh counter(w.services);
     ScriptedDialogs dialogs;
-    counter.runModal = [&](QDialog* d) { return dialogs(d); };
+    w.dialogs.answer = [&](QDialog& d) { return dialogs(&d); };
     MemberEventsPage* page = counter.eventsPage();
     page->addEvent();
     EXPECT_EQ(w.prompt.last(), "会员卡号不能为空！");

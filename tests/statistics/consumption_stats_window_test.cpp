@@ -45,7 +45,7 @@ struct FakeModem : SmsDevice {
 struct ConsumptionWindow : ::testing::Test {
     TestWorld w;
     FakeModem modem;
-    Services services{w.db, w.session, w.settings, w.clock, w.prompt, modem, w.reports};
+    Services services{w.db, w.session, w.settings, w.clock, w.prompt, modem, w.reports, w.dialogs};
     std::unique_ptr<TFormxhtj> window;
     std::function<int(QDialog*)> answer = [](QDialog*) { return int(QDialog::Rejected); };
     QStringList opened;
@@ -70,9 +70,9 @@ struct ConsumptionWindow : ::testing::Test {
         w.settings.strdxgg = "【店】";
         w.settings.strdxnr = "默认短信";
         window = std::make_unique<TFormxhtj>(services);
-        window->runModal = [this](QDialog* dialog) {
-            opened << dialog->objectName();
-            return answer(dialog);
+        w.dialogs.answer = [this](QDialog& dialog) {
+            opened << dialog.objectName();
+            return answer(&dialog);
         };
     }
     void card(const char* fykh, const char* fyxm, const char* lxdh) {

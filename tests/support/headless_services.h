@@ -8,23 +8,26 @@
 #include "core/settings.h"
 #include "platform/clock.h"
 #include "platform/database.h"
+#include "platform/dialog_runner.h"
 #include "platform/prompt.h"
 #include "platform/report.h"
 #include "platform/sms_device.h"
 
 // The services of a program run without windows (test worlds, headless counters, benchmarks): the
 // given settings file, a clock fixed at 2024-03-05 10:00, a scripted prompt, no SMS device, reports
-// recorded instead of shown, and a connection of the given name, not yet opened.
+// recorded instead of shown, dialogs answered by the test (declined when it sets none), and a
+// connection of the given name, not yet opened.
 struct HeadlessServices {
     HeadlessServices(const QString& settingsFile, const QString& connection)
         : settings(settingsFile), clock(QDateTime(QDate(2024, 3, 5), QTime(10, 0))),
-          db(connection), services{db, session, settings, clock, prompt, sms, reports} {}
+          db(connection), services{db, session, settings, clock, prompt, sms, reports, dialogs} {}
 
     Settings settings;
     FixedClock clock;
     ScriptedPrompt prompt;
     NoSmsDevice sms;
     RecordingReportRenderer reports;
+    ScriptedDialogRunner dialogs;
     Session session;
     Database db;
     Services services;

@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 // Answers the dialogs a window opens, in the order given, and records their names; an unexpected
-// one fails the test and is rejected. Set a window's `runModal` to call it.
+// one fails the test and is rejected. Hand the world's dialog runner to it.
 struct ScriptedDialogs {
     QList<std::function<int(QDialog*)>> steps;
     QStringList seen;

@@ -17,6 +17,7 @@
 #include "core/key_filter.h"
 #include "core/money.h"
 #include "core/session.h"
+#include "platform/dialog_runner.h"
 #include "platform/prompt.h"
 #include "platform/report.h"
 
@@ -25,7 +26,6 @@ TFormfyxf::TFormfyxf(Services& services, const Row& card, QWidget* parent)
     setObjectName("TFormfyxf");
     setWindowTitle(tr("会员续费"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-    runModal = [](QDialog* dialog) { return dialog->exec(); };
     auto* layout = new QVBoxLayout(this);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
@@ -128,7 +128,7 @@ void TFormfyxf::save() {
     credited_->setText(checked->creditedText);
     TFormjffs2 charge(services_, fields_["fykh"]->text(), charged_->text().trimmed(), checked->creditedText,
                       remark_->text(), this);
-    runModal(&charge);
+    services_.dialogs.run(charge);
     recharged_ = charge.result().has_value();
     // Confirmed or not, the recharge of this card ends with its charge window.
     if (recharged_)
@@ -170,5 +170,5 @@ void TFormfyxf::printReceipt() {
 
 void TFormfyxf::showDeposits() {
     TFormczcx query(services_, this);
-    runModal(&query);
+    services_.dialogs.run(query);
 }

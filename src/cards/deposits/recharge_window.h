@@ -19,9 +19,6 @@ class TFormfyxf : public QDialog {
     // `card` is the card list's current row.
     TFormfyxf(Services& services, const Row& card, QWidget* parent = nullptr);
 
-    // Runs the dialogs this window opens (charge window, recharge query); tests replace it.
-    std::function<int(QDialog*)> runModal;
-
     QLineEdit* field(const QString& name) const; // fykh, fyxm, yhfssm, kxhje, fydj, yhfs
     QLineEdit* charged() const { return charged_; }
     QLineEdit* credited() const { return credited_; }

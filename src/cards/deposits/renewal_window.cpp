@@ -14,6 +14,7 @@
 #include "cards/issue/count_item_dialog.h"
 #include "core/grid.h"
 #include "core/rows_model.h"
+#include "platform/dialog_runner.h"
 #include "platform/prompt.h"
 
 namespace {
@@ -41,7 +42,6 @@ TFormjcxf::TFormjcxf(Services& services, const Row& card, QWidget* parent)
     setWindowTitle(tr("计次续费"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     resize(760, 480);
-    runModal = [](QDialog* dialog) { return dialog->exec(); };
 
     tabs_ = new QTabWidget(this);
     auto* first = new QWidget(tabs_);
@@ -141,7 +141,7 @@ void TFormjcxf::addItem() {
     TFormxzfwcs2 dialog(
         services_, [this] { return fykh_->text(); }, [this] { return fyxm_->text(); }, this);
     dialog.prepareAdd();
-    runModal(&dialog);
+    services_.dialogs.run(dialog);
     reload();
 }
 
@@ -154,7 +154,7 @@ void TFormjcxf::changeItem() {
     dialog.prepareChange(row.value("fwmc").toString(), row.value("sslb").toString(),
                          RowsModel::displayText(row.value("kycs")),
                          RowsModel::displayText(row.value("bcjf")));
-    runModal(&dialog);
+    services_.dialogs.run(dialog);
     reload();
 }
 
@@ -176,7 +176,7 @@ void TFormjcxf::save() {
     }
     if (totals->empty) return;
     TFormjffs1 charge(services_, fykh_->text(), totals.value(), this);
-    runModal(&charge);
+    services_.dialogs.run(charge);
     renewed_ = charge.result().has_value();
     // Confirmed or not, the renewal of this card ends with its charge window.
     if (renewed_)

@@ -23,9 +23,6 @@ class TFormjcxf : public QDialog {
     // `card` is the card list's current row.
     TFormjcxf(Services& services, const Row& card, QWidget* parent = nullptr);
 
-    // Runs the dialogs this window opens (count-item dialog, charge window); tests replace it.
-    std::function<int(QDialog*)> runModal;
-
     QLineEdit* cardNumber() const { return fykh_; }
     QLineEdit* memberName() const { return fyxm_; }
     QTabWidget* tabs() const { return tabs_; }

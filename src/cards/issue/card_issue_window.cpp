@@ -14,6 +14,7 @@
 #include "core/rows_model.h"
 #include "core/session.h"
 #include "members/event_dialog.h"
+#include "platform/dialog_runner.h"
 #include "platform/prompt.h"
 
 namespace {
@@ -28,8 +29,6 @@ int currentRow(QTableView* grid, RowsModel* model) {
 
 TFormxzfyk::TFormxzfyk(Services& services, QWidget* parent)
     : MemberDialog(services, "TFormxzfyk", tr("会员卡信息"), parent) {
-    runModal = [](QDialog* dialog) { return dialog->exec(); };
-    form_->events()->runModal = [this](QDialog* dialog) { return runModal(dialog); };
     connect(form_->addCountButton(), &QPushButton::clicked, this, &TFormxzfyk::addCountItem);
     connect(form_->changeCountButton(), &QPushButton::clicked, this, &TFormxzfyk::changeCountItem);
     connect(form_->deleteCountButton(), &QPushButton::clicked, this, &TFormxzfyk::deleteCountItem);
@@ -80,7 +79,7 @@ void TFormxzfyk::save() {
     }
 
     TFormjffsbk charge(services_, checked->deposit, checked->countAmount, this);
-    const bool paid = runModal(&charge) == QDialog::Accepted && charge.paymentRecorded();
+    const bool paid = services_.dialogs.run(charge) == QDialog::Accepted && charge.paymentRecorded();
     QString issued;
     if (!paid) {
         clearPendingCountItems(services_.db);
@@ -108,7 +107,7 @@ void TFormxzfyk::addCountItem() {
         services_, [this] { return form_->cardNumber()->text().trimmed(); },
         [this] { return form_->name()->text().trimmed(); }, this);
     dialog.prepareAdd();
-    runModal(&dialog);
+    services_.dialogs.run(dialog);
     reloadCountItems(true);
 }
 
@@ -122,7 +121,7 @@ void TFormxzfyk::changeCountItem() {
     dialog.prepareChange(item.value("fwmc").toString(), item.value("sslb").toString(),
                          shortestText(item.value("kycs").toDouble()),
                          shortestText(item.value("bcjf").toDouble()));
-    runModal(&dialog);
+    services_.dialogs.run(dialog);
     reloadCountItems(true);
 }
 

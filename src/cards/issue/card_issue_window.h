@@ -16,10 +16,6 @@ class TFormxzfyk : public MemberDialog {
     // Reloads the level and scheme lists, clears every field and presets the join date.
     void reset();
 
-    // Runs every modal dialog this window opens (charge window, event and count-item dialogs,
-    // report preview). Tests replace it so that no exec() blocks.
-    std::function<int(QDialog*)> runModal;
-
     void save() override;
 
   signals:

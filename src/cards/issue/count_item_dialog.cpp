@@ -14,6 +14,7 @@
 #include "basicdata/service_picker.h"
 #include "cards/issue/count_item_ops.h"
 #include "core/key_filter.h"
+#include "platform/dialog_runner.h"
 #include "platform/prompt.h"
 
 namespace {
@@ -106,13 +107,14 @@ TFormxzfwcs::TFormxzfwcs(Services& services, std::function<QString()> cardNumber
 
     pickService = [this]() -> std::optional<std::pair<QString, QString>> {
         TFormcsfwmx picker(services_, this);
-        picker.exec();
+        services_.dialogs.run(picker);
         if (!picker.hasService()) return std::nullopt;
         return std::make_pair(picker.serviceName(), picker.category());
     };
     pickPackage = [this]() -> std::optional<QString> {
         TFormxztc picker(services_, this);
-        if (picker.exec() == QDialog::Accepted && picker.hasPackage()) return picker.packageName();
+        if (services_.dialogs.run(picker) == QDialog::Accepted && picker.hasPackage())
+            return picker.packageName();
         return std::nullopt;
     };
 }

@@ -9,6 +9,7 @@
 #include "core/session.h"
 #include "core/settings.h"
 #include "platform/clock.h"
+#include "platform/dialog_runner.h"
 #include "platform/prompt.h"
 #include "sms/sms_ops.h"
 #include "sms/sms_sender.h"
@@ -53,7 +54,6 @@ QList<SmsRecipient> recipients(const QueryModel& model, int limit) {
 
 TFormfykgl::TFormfykgl(Services& services, QWidget* parent)
     : ChildWindow(services, "TFormfykgl", tr("会员卡管理"), parent) {
-    runModal = [](QDialog* dialog) { return dialog->exec(); };
     exportList = [this](QTableView* view) { return exportGrid(view, services_); };
 
     search_ = new QLineEdit(this);
@@ -96,8 +96,7 @@ TFormfykgl::TFormfykgl(Services& services, QWidget* parent)
                               std::max(grid_->columnWidth(c), grid_->horizontalHeader()->sectionSizeHint(c)));
 
     failurePanel_ = new SmsFailurePanel(this);
-    sms_ = new SmsSender(
-        this, services_, [this](QDialog* dialog) { return runModal(dialog); }, progress_, failurePanel_);
+    sms_ = new SmsSender(this, services_, progress_, failurePanel_);
 
     auto* centre = new QHBoxLayout;
     centre->addWidget(grid_, 1);
@@ -246,7 +245,7 @@ void TFormfykgl::addMember() {
     TFormxzfyk issue(services_, this);
     connect(&issue, &TFormxzfyk::cardsChanged, this, [this](const QString& fykh) { reloadAt(fykh); });
     issue.reset();
-    runModal(&issue);
+    services_.dialogs.run(issue);
 }
 
 void TFormfykgl::editMember() {
@@ -254,21 +253,21 @@ void TFormfykgl::editMember() {
     if (!card) return;
     TFormxgfyk edit(services_, card->value("fykh").toString(), this);
     connect(&edit, &TFormxgfyk::cardsChanged, this, [this](const QString& fykh) { reloadAt(fykh); });
-    runModal(&edit);
+    services_.dialogs.run(edit);
 }
 
 void TFormfykgl::showMemberInfo() {
     const auto card = currentCard();
     if (!card) return;
     TFormfykxx info(*card, this);
-    runModal(&info);
+    services_.dialogs.run(info);
 }
 
 void TFormfykgl::exportMembers(MemberExport kind) {
     double threshold = 0;
     if (kind == MemberExport::FromPoints) {
         TFormzdjf dialog(services_, this);
-        if (runModal(&dialog) != QDialog::Accepted) return;
+        if (services_.dialogs.run(dialog) != QDialog::Accepted) return;
         const auto parsed = parsePointsThreshold(dialog.threshold());
         if (!parsed) {
             services_.prompt.error(parsed.message());

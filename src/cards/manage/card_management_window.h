@@ -32,8 +32,6 @@ class TFormfykgl : public ChildWindow {
     using CardOperation = std::function<void(TFormfykgl&, const Row& card)>;
     void setCardOperation(const QString& caption, CardOperation operation);
 
-    // Runs every modal dialog this window opens; tests replace it so that no exec() blocks.
-    std::function<int(QDialog*)> runModal;
     // Writes the list to a workbook; tests replace it to see what would be exported.
     std::function<bool(QTableView*)> exportList;
 
