@@ -1,5 +1,6 @@
 #include "data_generator.h"
 
+#include "cards/import/member_import_ops.h"
 #include "cards/issue/card_issue_ops.h"
 #include "core/rows_model.h"
 #include "core/serials.h"
@@ -188,6 +189,31 @@ void BM_BareIssueTransaction(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_BareIssueTransaction)->Unit(benchmark::kMillisecond);
+
+// A member import of 100,000 rows into the big shop: the whole import, and how long it held the
+// write lock (`lock_s`), which is what another counter waits for.
+void BM_MemberImport100k(benchmark::State& state) {
+    Shop& s = shop();
+    static int run = 0;
+    ImportTable table;
+    table.headings = QStringList{"会员卡号", "会员姓名", "会员等级", "手机号码", "卡余额"};
+    double lockNs = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        table.rows.clear();
+        ++run;
+        for (int i = 0; i < 100000; ++i)
+            table.rows << QStringList{QString("I%1%2").arg(run).arg(i, 6, 10, QChar('0')),
+                                      QString("导入%1").arg(i), "金卡",
+                                      QString("139%1").arg(i, 8, 10, QChar('0')), i % 3 == 0 ? "200" : "0"};
+        state.ResumeTiming();
+        const auto done = importMembers(s.services, table, guessMapping(table.headings), {{}, "bench.csv"});
+        if (!done.ok()) state.SkipWithError(done.message().toStdString().c_str());
+        lockNs += s.db.lastWriteNanoseconds();
+    }
+    state.counters["lock_s"] = lockNs / 1e9 / double(state.iterations());
+}
+BENCHMARK(BM_MemberImport100k)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_NextSerialOnBusyDay(benchmark::State& state) {
     Shop& s = shop();

@@ -11,5 +11,5 @@ TFormsplbsz::TFormsplbsz(Services& services, QWidget* parent)
 }
 
 void TFormsplbsz::save() {
-    settle(addCategory(services_.db, text("lbmc")), false, false);
+    settle(addCategory(services_, text("lbmc")), false, false);
 }

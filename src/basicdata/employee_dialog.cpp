@@ -33,7 +33,6 @@ void TFormxzyg::fill(const EmployeeRequest& r) {
 }
 
 void TFormxzyg::save() {
-    settle(
-        saveEmployee(services_.db, {text("ygxm"), text("lxdh"), text("lxdz"), text("bzsm"), text("pyzjh")}),
-        true, false);
+    settle(saveEmployee(services_, {text("ygxm"), text("lxdh"), text("lxdz"), text("bzsm"), text("pyzjh")}),
+           true, false);
 }

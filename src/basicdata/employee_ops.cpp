@@ -1,5 +1,6 @@
 #include "basicdata/employee_ops.h"
 
+#include "core/grants.h"
 #include "platform/pinyin.h"
 
 using namespace basicdata;
@@ -17,7 +18,9 @@ EmployeeRequest employeeForEdit(const Row& r) {
             r.value("bzsm").toString(), r.value("pyzjh").toString()};
 }
 
-Outcome<Saved> saveEmployee(Database& db, const EmployeeRequest& r) {
+Outcome<Saved> saveEmployee(Services& services, const EmployeeRequest& r) {
+    if (auto refused = refusalWithoutGrant(services.session, "s_yggl")) return *refused;
+    Database& db = services.db;
     if (blank(r.ygxm)) return Outcome<Saved>::refuse(tr("员工姓名不能为空！"), "ygxm");
     const QString pyzjh = blank(r.pyzjh) ? personNameInitials(r.ygxm) : r.pyzjh;
     return writeAll<Saved>(db, [&]() -> Outcome<Saved> {
@@ -38,7 +41,9 @@ QString deleteRowQuestion() {
     return tr("您确定要删除此条记录吗？");
 }
 
-Outcome<Done> deleteEmployee(Database& db, const QString& ygxm) {
+Outcome<Done> deleteEmployee(Services& services, const QString& ygxm) {
+    if (auto refused = refusalWithoutGrant(services.session, "s_yggl")) return *refused;
+    Database& db = services.db;
     return writeAll<Done>(db, [&]() -> Outcome<Done> {
         db.exec("delete from fy_ygb where ygxm= :ygxm ", {{":ygxm", ygxm}});
         return Done{};

@@ -4,6 +4,8 @@
 
 #include "basicdata/ops_support.h"
 
+struct Services;
+
 // Employees (fy_ygb), kept by name; consumption lines and appointments store the name.
 struct EmployeeRequest {
     QString ygxm, lxdh, lxdz, bzsm, pyzjh;
@@ -16,6 +18,6 @@ Outcome<QStringList> employeeNames(Database& db);
 EmployeeRequest employeeForEdit(const Row& row);
 // Updates the contact details of that name ("修改成功！"; the stored pinyin code stays) or
 // inserts a new employee, with the pinyin initials of the name when the code is empty.
-Outcome<Saved> saveEmployee(Database& db, const EmployeeRequest& request);
+Outcome<Saved> saveEmployee(Services& services, const EmployeeRequest& request);
 QString deleteRowQuestion();
-Outcome<Done> deleteEmployee(Database& db, const QString& ygxm);
+Outcome<Done> deleteEmployee(Services& services, const QString& ygxm);

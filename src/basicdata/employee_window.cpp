@@ -48,7 +48,7 @@ void TFormyggl::changeEmployee() {
 void TFormyggl::deleteEmployee() {
     if (!list_->hasCurrent()) return;
     if (!services_.prompt.ask(deleteRowQuestion())) return;
-    if (auto out = ::deleteEmployee(services_.db, list_->current().value("ygxm").toString()); !out.ok())
+    if (auto out = ::deleteEmployee(services_, list_->current().value("ygxm").toString()); !out.ok())
         services_.prompt.error(out.message());
     list_->reload();
 }

@@ -32,7 +32,7 @@ void TFormdhspsz::fill(const ExchangeGoodsRequest& r) {
 }
 
 void TFormdhspsz::save() {
-    settle(saveExchangeGoods(services_.db,
-                             {text("spmc"), text("kcsl"), text("dhjf"), text("pyzjh"), text("spbh")}),
-           false, false);
+    settle(
+        saveExchangeGoods(services_, {text("spmc"), text("kcsl"), text("dhjf"), text("pyzjh"), text("spbh")}),
+        false, false);
 }

@@ -1,5 +1,6 @@
 #include "basicdata/exchange_ops.h"
 
+#include "core/grants.h"
 #include "core/money.h"
 
 using namespace basicdata;
@@ -14,7 +15,9 @@ ExchangeGoodsRequest exchangeGoodsForEdit(const Row& r) {
             r.value("spbh").toString()};
 }
 
-Outcome<Saved> saveExchangeGoods(Database& db, const ExchangeGoodsRequest& r) {
+Outcome<Saved> saveExchangeGoods(Services& services, const ExchangeGoodsRequest& r) {
+    if (auto refused = refusalWithoutGrant(services.session, "s_spsz")) return *refused;
+    Database& db = services.db;
     if (blank(r.spmc)) return Outcome<Saved>::refuse(tr("商品名称不能为空！"), "spmc");
     if (blank(r.spbh)) return Outcome<Saved>::refuse(tr("商品编码不能为空！"), "spmc");
     if (blank(r.kcsl)) return Outcome<Saved>::refuse(tr("库存数量不能为空！"), "kcsl");
@@ -38,7 +41,9 @@ Outcome<Saved> saveExchangeGoods(Database& db, const ExchangeGoodsRequest& r) {
     });
 }
 
-Outcome<Done> deleteExchangeGoods(Database& db, const QString& spmc) {
+Outcome<Done> deleteExchangeGoods(Services& services, const QString& spmc) {
+    if (auto refused = refusalWithoutGrant(services.session, "s_spsz")) return *refused;
+    Database& db = services.db;
     return writeAll<Done>(db, [&]() -> Outcome<Done> {
         db.exec("delete from fy_dhspszb where spmc= :spmc ", {{":spmc", spmc}});
         return Done{};

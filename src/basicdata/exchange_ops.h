@@ -2,6 +2,8 @@
 
 #include "basicdata/ops_support.h"
 
+struct Services;
+
 // Exchange goods (fy_dhspszb): gifts for points, with their own stock, kept by name.
 struct ExchangeGoodsRequest {
     QString spmc, kcsl, dhjf, pyzjh, spbh;
@@ -11,5 +13,5 @@ struct ExchangeGoodsRequest {
 Outcome<QList<Row>> exchangeGoodsRows(Database& db);
 ExchangeGoodsRequest exchangeGoodsForEdit(const Row& row);
 // Updates the goods of that name ("修改成功", stock replaced) or inserts new goods.
-Outcome<Saved> saveExchangeGoods(Database& db, const ExchangeGoodsRequest& request);
-Outcome<Done> deleteExchangeGoods(Database& db, const QString& spmc);
+Outcome<Saved> saveExchangeGoods(Services& services, const ExchangeGoodsRequest& request);
+Outcome<Done> deleteExchangeGoods(Services& services, const QString& spmc);

@@ -46,8 +46,8 @@ void TFormspmcsz::fill(const GoodsRequest& r) {
 
 void TFormspmcsz::save() {
     const auto out =
-        saveGoods(services_.db, {text("sslb"), text("spmc"), text("spdw"), text("xsdj"), text("spsl"),
-                                 text("jhdj"), text("sfcykc"), text("bzsm"), text("spbh"), commissionMode_});
+        saveGoods(services_, {text("sslb"), text("spmc"), text("spdw"), text("xsdj"), text("spsl"),
+                              text("jhdj"), text("sfcykc"), text("bzsm"), text("spbh"), commissionMode_});
     if (out.ok() && !out->updated) commissionMode_.clear();
     settle(out, true, false, {"spbh", "sfcykc"});
 }

@@ -2,6 +2,7 @@
 
 #include "basicdata/employee_ops.h"
 #include "basicdata/package_ops.h"
+#include "core/grants.h"
 #include "core/money.h"
 #include "platform/pinyin.h"
 
@@ -19,7 +20,9 @@ Outcome<QStringList> categoryNames(Database& db) {
     return readTexts(db, "select lbmc from fy_splbszb order by iid ", "lbmc");
 }
 
-Outcome<Saved> addCategory(Database& db, const QString& lbmc) {
+Outcome<Saved> addCategory(Services& services, const QString& lbmc) {
+    if (auto refused = refusalWithoutGrant(services.session, "s_spsz")) return *refused;
+    Database& db = services.db;
     if (blank(lbmc)) return Outcome<Saved>::refuse(tr("类别名称不能为空！"), "lbmc");
     return writeAll<Saved>(db, [&]() -> Outcome<Saved> {
         if (db.scalar("select count(*) as expr1001 from fy_splbszb where lbmc= :lbmc ", {{":lbmc", lbmc}})
@@ -35,7 +38,9 @@ Outcome<Done> checkCategoryDeletable(const QString& lbmc) {
     return Done{};
 }
 
-Outcome<Done> deleteCategory(Database& db, const QString& lbmc) {
+Outcome<Done> deleteCategory(Services& services, const QString& lbmc) {
+    if (auto refused = refusalWithoutGrant(services.session, "s_spsz")) return *refused;
+    Database& db = services.db;
     if (auto guard = checkCategoryDeletable(lbmc); !guard.ok()) return guard;
     return writeAll<Done>(db, [&]() -> Outcome<Done> {
         db.exec("delete from fy_splbszb where lbmc= :lbmc ", {{":lbmc", lbmc}});
@@ -81,7 +86,9 @@ GoodsRequest goodsForEdit(const Row& r) {
             r.value("tcfs").toString()};
 }
 
-Outcome<Saved> saveGoods(Database& db, const GoodsRequest& r) {
+Outcome<Saved> saveGoods(Services& services, const GoodsRequest& r) {
+    if (auto refused = refusalWithoutGrant(services.session, "s_spsz")) return *refused;
+    Database& db = services.db;
     if (blank(r.sslb)) return Outcome<Saved>::refuse(tr("所属类别不能为空！"));
     if (blank(r.spbh)) return Outcome<Saved>::refuse(tr("商品编码不能为空！"));
     if (blank(r.spmc)) return Outcome<Saved>::refuse(tr("商品名称不能为空！"));
@@ -151,7 +158,9 @@ QString deleteGoodsQuestion(Database& db, const QString& spmc) {
            deleteRowQuestion();
 }
 
-Outcome<Done> deleteGoods(Database& db, const QVariant& iid, const QString& spmc) {
+Outcome<Done> deleteGoods(Services& services, const QVariant& iid, const QString& spmc) {
+    if (auto refused = refusalWithoutGrant(services.session, "s_spsz")) return *refused;
+    Database& db = services.db;
     return writeAll<Done>(db, [&]() -> Outcome<Done> {
         db.exec("delete from fy_spmcszb where iid= :iid ", {{":iid", iid}});
         if (!db.exists("select 1 from fy_spmcszb where spmc= :spmc", {{":spmc", spmc}}))

@@ -154,7 +154,7 @@ void TFormspsz::deleteCategory() {
         return;
     }
     if (!services_.prompt.ask(deleteRowQuestion())) return;
-    if (auto out = ::deleteCategory(services_.db, lbmc); !out.ok()) services_.prompt.error(out.message());
+    if (auto out = ::deleteCategory(services_, lbmc); !out.ok()) services_.prompt.error(out.message());
     categories_->reload();
 }
 
@@ -180,7 +180,7 @@ void TFormspsz::deleteGoods() {
     const Row row = goods_->current();
     const QString spmc = row.value("spmc").toString();
     if (!services_.prompt.ask(deleteGoodsQuestion(services_.db, spmc))) return;
-    if (auto out = ::deleteGoods(services_.db, row.value("iid"), spmc); !out.ok())
+    if (auto out = ::deleteGoods(services_, row.value("iid"), spmc); !out.ok())
         services_.prompt.error(out.message());
     goods_->reload();
     reminders_->reload();
@@ -216,8 +216,7 @@ void TFormspsz::changeExchangeGoods() {
 void TFormspsz::deleteExchangeGoods() {
     if (!exchange_->hasCurrent()) return;
     if (!services_.prompt.ask(deleteRowQuestion())) return;
-    if (auto out = ::deleteExchangeGoods(services_.db, exchange_->current().value("spmc").toString());
-        !out.ok())
+    if (auto out = ::deleteExchangeGoods(services_, exchange_->current().value("spmc").toString()); !out.ok())
         services_.prompt.error(out.message());
     exchange_->reload();
 }
@@ -240,7 +239,7 @@ void TFormspsz::changeReminder() {
 void TFormspsz::deleteReminder() {
     if (!reminders_->hasCurrent()) return;
     if (!services_.prompt.ask(deleteRowQuestion())) return;
-    if (auto out = ::deleteReminder(services_.db, reminders_->current().value("spmc").toString()); !out.ok())
+    if (auto out = ::deleteReminder(services_, reminders_->current().value("spmc").toString()); !out.ok())
         services_.prompt.error(out.message());
     reminders_->reload();
 }

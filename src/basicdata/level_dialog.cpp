@@ -33,7 +33,6 @@ void TFormxzjb::fill(const LevelRequest& r) {
 }
 
 void TFormxzjb::save() {
-    settle(
-        saveLevel(services_.db, {text("jbmc"), text("fwzk"), text("cpzk"), text("jfstart"), text("jfend")}),
-        true, false);
+    settle(saveLevel(services_, {text("jbmc"), text("fwzk"), text("cpzk"), text("jfstart"), text("jfend")}),
+           true, false);
 }

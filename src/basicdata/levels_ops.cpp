@@ -1,5 +1,6 @@
 #include "basicdata/levels_ops.h"
 
+#include "core/grants.h"
 #include "core/money.h"
 
 using namespace basicdata;
@@ -48,7 +49,9 @@ LevelRequest levelForEdit(const Row& r) {
             shortestText(r.value("jfend").toDouble())};
 }
 
-Outcome<Saved> saveLevel(Database& db, const LevelRequest& r) {
+Outcome<Saved> saveLevel(Services& services, const LevelRequest& r) {
+    if (auto refused = refusalWithoutGrant(services.session, "s_fyksz")) return *refused;
+    Database& db = services.db;
     if (blank(r.jbmc)) return Outcome<Saved>::refuse(tr("会员卡级别不能为空！"), "jbmc");
     if (blank(r.fwzk)) return Outcome<Saved>::refuse(tr("服务折扣不能为空！"), "fwzk");
     if (blank(r.cpzk)) return Outcome<Saved>::refuse(tr("产品折扣不能为空！"), "cpzk");
@@ -82,7 +85,9 @@ QString deleteLevelQuestion(const QString& jbmc) {
     return tr("您确定要删除会员卡级别为：") + jbmc + tr("记录吗？");
 }
 
-Outcome<Done> deleteLevel(Database& db, const QString& jbmc) {
+Outcome<Done> deleteLevel(Services& services, const QString& jbmc) {
+    if (auto refused = refusalWithoutGrant(services.session, "s_fyksz")) return *refused;
+    Database& db = services.db;
     if (auto guard = checkLevelEditable(jbmc); !guard.ok()) return guard;
     return writeAll<Done>(db, [&]() -> Outcome<Done> {
         db.exec("delete from fy_zzszb where jbmc= :jbmc ", {{":jbmc", jbmc}});
@@ -109,7 +114,9 @@ QString storedSchemeKind(const QString& kind, double ratio) {
     return kind == depositKind() && ratio == 1.0 ? noOfferKind() : kind;
 }
 
-Outcome<Saved> saveScheme(Database& db, const SchemeRequest& typed) {
+Outcome<Saved> saveScheme(Services& services, const SchemeRequest& typed) {
+    if (auto refused = refusalWithoutGrant(services.session, "s_fyksz")) return *refused;
+    Database& db = services.db;
     SchemeRequest r = typed;
     const bool deposit = r.yhzl == depositKind();
     if (!deposit && r.yhzl != conversionKind())
@@ -157,7 +164,9 @@ QString deleteSchemeQuestion(const QString& yhmc) {
     return tr("您确定要删除优惠名称为：") + yhmc + tr("记录吗？");
 }
 
-Outcome<Done> deleteScheme(Database& db, const QVariant& iid, const QString& yhmc) {
+Outcome<Done> deleteScheme(Services& services, const QVariant& iid, const QString& yhmc) {
+    if (auto refused = refusalWithoutGrant(services.session, "s_fyksz")) return *refused;
+    Database& db = services.db;
     if (auto guard = checkSchemeEditable(yhmc); !guard.ok()) return guard;
     return writeAll<Done>(db, [&]() -> Outcome<Done> {
         db.exec("delete from fy_yhfsszb where iid= :iid ", {{":iid", iid}});

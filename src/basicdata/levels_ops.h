@@ -2,6 +2,8 @@
 
 #include "basicdata/ops_support.h"
 
+struct Services;
+
 // Card levels (fy_zzszb) and offer schemes (fy_yhfsszb), both kept by name.
 
 QString systemLevelName();  // "无卡客户", the level of the walk-in card
@@ -23,9 +25,9 @@ Outcome<Done> checkSchemeEditable(const QString& yhmc);
 
 LevelRequest levelForEdit(const Row& row);
 // Updates the level of that name ("修改成功！") or inserts a new one (no message).
-Outcome<Saved> saveLevel(Database& db, const LevelRequest& request);
+Outcome<Saved> saveLevel(Services& services, const LevelRequest& request);
 QString deleteLevelQuestion(const QString& jbmc);
-Outcome<Done> deleteLevel(Database& db, const QString& jbmc);
+Outcome<Done> deleteLevel(Services& services, const QString& jbmc);
 
 QString depositKind();    // "存款优惠"
 QString conversionKind(); // "消费金额转现金"
@@ -42,6 +44,6 @@ SchemeRequest schemeForEdit(const Row& row);
 QString schemeDescription(const SchemeRequest& request);
 // Kind stored for a request: a deposit offer whose ratio is exactly 1 is "无优惠".
 QString storedSchemeKind(const QString& kind, double ratio);
-Outcome<Saved> saveScheme(Database& db, const SchemeRequest& request);
+Outcome<Saved> saveScheme(Services& services, const SchemeRequest& request);
 QString deleteSchemeQuestion(const QString& yhmc);
-Outcome<Done> deleteScheme(Database& db, const QVariant& iid, const QString& yhmc);
+Outcome<Done> deleteScheme(Services& services, const QVariant& iid, const QString& yhmc);

@@ -64,7 +64,7 @@ void TFormfyksz::deleteLevel() {
         return;
     }
     if (!services_.prompt.ask(deleteLevelQuestion(jbmc))) return;
-    if (auto out = ::deleteLevel(services_.db, jbmc); !out.ok()) services_.prompt.error(out.message());
+    if (auto out = ::deleteLevel(services_, jbmc); !out.ok()) services_.prompt.error(out.message());
     levels_->reload();
 }
 
@@ -96,7 +96,7 @@ void TFormfyksz::deleteScheme() {
         return;
     }
     if (!services_.prompt.ask(deleteSchemeQuestion(yhmc))) return;
-    if (auto out = ::deleteScheme(services_.db, row.value("iid"), yhmc); !out.ok())
+    if (auto out = ::deleteScheme(services_, row.value("iid"), yhmc); !out.ok())
         services_.prompt.error(out.message());
     schemes_->reload();
 }

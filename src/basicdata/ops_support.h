@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "core/operation.h"
+#include "core/services.h"
 #include "platform/database.h"
 #include "platform/outcome.h"
 

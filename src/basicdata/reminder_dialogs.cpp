@@ -13,7 +13,7 @@ TFormtsspjg::TFormtsspjg(Services& services, const QString& spmc, QWidget* paren
 }
 
 void TFormtsspjg::save() {
-    const auto out = addReminder(services_.db, text("spmc"), text("tsjg"));
+    const auto out = addReminder(services_, text("spmc"), text("tsjg"));
     if (!accepted(out)) return;
     if (onSaved) onSaved();
     accept();
@@ -30,7 +30,7 @@ TFormxgts::TFormxgts(Services& services, const QVariant& iid, const QString& spm
 }
 
 void TFormxgts::save() {
-    const auto out = changeReminder(services_.db, iid_, text("tsjg"));
+    const auto out = changeReminder(services_, iid_, text("tsjg"));
     if (!accepted(out)) return;
     if (onSaved) onSaved();
     accept();

@@ -1,6 +1,7 @@
 #include "basicdata/reminder_interval_ops.h"
 
 #include "basicdata/goods_ops.h"
+#include "core/grants.h"
 
 #include <cmath>
 
@@ -34,7 +35,9 @@ Outcome<QList<Row>> goodsWithoutReminder(Database& db, const QString& category) 
         {{":sslb", category}});
 }
 
-Outcome<Done> addReminder(Database& db, const QString& spmc, const QString& tsjg) {
+Outcome<Done> addReminder(Services& services, const QString& spmc, const QString& tsjg) {
+    if (auto refused = refusalWithoutGrant(services.session, "s_spsz")) return *refused;
+    Database& db = services.db;
     if (blank(tsjg)) return Outcome<Done>::refuse(tr("间隔天数据不能为空！"), "tsjg");
     double days = 0;
     if (auto bad = readDays(tsjg, tr("提示天数间隔"), &days)) return *bad;
@@ -44,7 +47,9 @@ Outcome<Done> addReminder(Database& db, const QString& spmc, const QString& tsjg
     });
 }
 
-Outcome<Done> changeReminder(Database& db, const QVariant& iid, const QString& tsjg) {
+Outcome<Done> changeReminder(Services& services, const QVariant& iid, const QString& tsjg) {
+    if (auto refused = refusalWithoutGrant(services.session, "s_spsz")) return *refused;
+    Database& db = services.db;
     if (blank(tsjg)) return Outcome<Done>::refuse(tr("提醒间隔不能为空！"), "tsjg");
     double days = 0;
     if (auto bad = readDays(tsjg, tr("提醒间隔"), &days)) return *bad;
@@ -54,7 +59,9 @@ Outcome<Done> changeReminder(Database& db, const QVariant& iid, const QString& t
     });
 }
 
-Outcome<Done> deleteReminder(Database& db, const QString& spmc) {
+Outcome<Done> deleteReminder(Services& services, const QString& spmc) {
+    if (auto refused = refusalWithoutGrant(services.session, "s_spsz")) return *refused;
+    Database& db = services.db;
     return writeAll<Done>(db, [&]() -> Outcome<Done> {
         db.exec("delete from fy_spxhhtsb where spmc= :spmc ", {{":spmc", spmc}});
         return Done{};

@@ -88,7 +88,7 @@ void TFormxzyfzl::fill(const SchemeRequest& r) {
 
 void TFormxzyfzl::save() {
     const auto out =
-        saveScheme(services_.db, {text("yhmc"), text("yhzl"), text("ckyhl"), text("ljxhje"), text("zhje")});
+        saveScheme(services_, {text("yhmc"), text("yhzl"), text("ckyhl"), text("ljxhje"), text("zhje")});
     if (!accepted(out)) return;
     setText("yhmc", {});
     resetNumbers();

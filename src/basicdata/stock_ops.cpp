@@ -1,5 +1,6 @@
 #include "basicdata/stock_ops.h"
 
+#include "core/grants.h"
 #include "core/session.h"
 #include "platform/clock.h"
 #include "platform/pinyin.h"
@@ -11,6 +12,7 @@ QString quantityCaption(StockDirection d) {
 }
 
 Outcome<StockMovement> bookStock(Services& s, const StockRequest& r) {
+    if (auto refused = refusalWithoutGrant(s.session, "s_spsz")) return *refused;
     if (blank(r.quantity)) return Outcome<StockMovement>::refuse(tr("数量不能为空！"), "sl");
     double quantity = 0;
     if (auto bad = readNumber(r.quantity, quantityCaption(r.direction), "sl", &quantity)) return *bad;

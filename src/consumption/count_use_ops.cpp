@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 
 #include "consumption/consumption_summary.h"
+#include "core/grants.h"
 #include "core/money.h"
 #include "core/operation.h"
 #include "core/serials.h"
@@ -60,7 +61,7 @@ Outcome<Done> addCountUse(Services& services, const CounterMember& member, const
     const bool use = direction == CountDirection::Use;
     const QDateTime now = services.clock.now();
     Database& db = services.db;
-    return writeAll<Done>(db, [&]() -> R {
+    return editScratch<Done>(db, [&]() -> R {
         const auto item = db.row("select fwmc,pyzjh,sslb,kycs from fy_csxhxmb_bak where fykh= :fykh and "
                                  "fwmc= :fwmc order by iid ",
                                  {{":fykh", member.fykh}, {":fwmc", service}});
@@ -114,14 +115,14 @@ Outcome<Done> addCountUse(Services& services, const CounterMember& member, const
 }
 
 Outcome<Done> removeCountUse(Database& db, const QString& service) {
-    return writeAll<Done>(db, [&]() -> Outcome<Done> {
+    return editScratch<Done>(db, [&]() -> Outcome<Done> {
         db.exec("delete from fy_xhmxlsb where spmc= :spmc  ", {{":spmc", service}});
         return Done{};
     });
 }
 
 Outcome<Done> discardCountUses(Database& db) {
-    return writeAll<Done>(db, [&]() -> Outcome<Done> {
+    return editScratch<Done>(db, [&]() -> Outcome<Done> {
         db.exec("delete from fy_xhmxlsb ");
         return Done{};
     });
@@ -130,6 +131,7 @@ Outcome<Done> discardCountUses(Database& db) {
 Outcome<CountUseResult> confirmCountUse(Services& services, const CounterMember& member,
                                         const QString& remark, const QString& appointment,
                                         CountDirection direction) {
+    if (auto refused = refusalWithoutGrant(services.session, "s_fyxh")) return *refused;
     using R = Outcome<CountUseResult>;
     if (member.fykh.isEmpty()) return R::refuse(tr("会员卡号不能为空！"));
     const bool use = direction == CountDirection::Use;

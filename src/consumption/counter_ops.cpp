@@ -95,7 +95,7 @@ Outcome<double> remainingUses(Database& db, const QString& fykh) {
 }
 
 Outcome<Done> clearItemList(Database& db) {
-    return writeAll<Done>(db, [&]() -> Outcome<Done> {
+    return editScratch<Done>(db, [&]() -> Outcome<Done> {
         db.exec("delete from fy_xhmxlsb ");
         return Done{};
     });

@@ -4,6 +4,7 @@
 #include <QHash>
 #include <optional>
 
+#include "core/grants.h"
 #include "core/money.h"
 #include "core/operation.h"
 #include "core/session.h"
@@ -86,7 +87,7 @@ Outcome<Done> pickExchangeGoods(Services& services, const ExchangeMember& member
     using R = Outcome<Done>;
     Database& db = services.db;
     const QDateTime now = services.clock.now();
-    return writeAll<Done>(db, [&]() -> R {
+    return editScratch<Done>(db, [&]() -> R {
         if (auto refusal = cardRefusal(db, member.fykh)) return *refusal;
         const auto goods =
             db.row("select spbh,spmc,dhjf from fy_dhspszb where iid= :iid ", {{":iid", goodsIid}});
@@ -127,20 +128,21 @@ Outcome<Done> pickExchangeGoods(Services& services, const ExchangeMember& member
 }
 
 Outcome<Done> dropPendingExchange(Database& db, int pendingIid) {
-    return writeAll<Done>(db, [&]() -> Outcome<Done> {
+    return editScratch<Done>(db, [&]() -> Outcome<Done> {
         db.exec("delete from fy_jfdhlsb where iid= :iid ", {{":iid", pendingIid}});
         return Done{};
     });
 }
 
 Outcome<Done> clearPendingExchanges(Database& db) {
-    return writeAll<Done>(db, [&]() -> Outcome<Done> {
+    return editScratch<Done>(db, [&]() -> Outcome<Done> {
         db.exec("delete from fy_jfdhlsb ");
         return Done{};
     });
 }
 
 Outcome<int> saveExchanges(Services& services, const ExchangeMember& member) {
+    if (auto refused = refusalWithoutGrant(services.session, "s_fyxh")) return *refused;
     using R = Outcome<int>;
     Database& db = services.db;
     const QDateTime now = services.clock.now();
@@ -179,6 +181,7 @@ Outcome<int> saveExchanges(Services& services, const ExchangeMember& member) {
 }
 
 Outcome<Done> undoExchange(Services& services, int recordIid) {
+    if (auto refused = refusalWithoutGrant(services.session, "s_fyxh")) return *refused;
     using R = Outcome<Done>;
     Database& db = services.db;
     return writeAll<Done>(db, [&]() -> R {

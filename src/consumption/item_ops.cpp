@@ -89,7 +89,7 @@ Outcome<Done> addLine(Services& services, const ItemMember& m, const Row& goods,
     const QDateTime now = services.clock.now();
     const QDate today = now.date();
     Database& db = services.db;
-    return writeAll<Done>(db, [&]() -> Outcome<Done> {
+    return editScratch<Done>(db, [&]() -> Outcome<Done> {
         QDate due = today.addDays(kNoReminderDays);
         QString reminded = QStringLiteral("否");
         if (kind == LineKind::Sale) {
@@ -144,7 +144,7 @@ Outcome<Done> changeLine(Services& services, const ItemMember& m, const LineChan
     const std::optional<double> q = parseQuantity(change.quantity, &refusal);
     if (!q) return Outcome<Done>::refuse(refusal, "quantity");
     Database& db = services.db;
-    return writeAll<Done>(db, [&]() -> Outcome<Done> {
+    return editScratch<Done>(db, [&]() -> Outcome<Done> {
         const auto line = db.row("select * from fy_xhmxlsb where iid= :iid ", {{":iid", change.iid}});
         if (!line) return Done{};
         const auto goods = db.row("select * from fy_spmcszb where spmc= :spmc order by iid ",
@@ -173,7 +173,7 @@ Outcome<Done> changeLine(Services& services, const ItemMember& m, const LineChan
 }
 
 Outcome<Done> deleteLine(Database& db, qlonglong iid) {
-    return writeAll<Done>(db, [&]() -> Outcome<Done> {
+    return editScratch<Done>(db, [&]() -> Outcome<Done> {
         db.exec("delete from fy_xhmxlsb where iid= :iid ", {{":iid", iid}});
         return Done{};
     });
@@ -198,7 +198,7 @@ Outcome<double> itemTotal(Database& db) {
 }
 
 Outcome<Done> setServingEmployee(Database& db, const QString& ygxm) {
-    return writeAll<Done>(db, [&]() -> Outcome<Done> {
+    return editScratch<Done>(db, [&]() -> Outcome<Done> {
         db.exec("update fy_xhmxlsb set ygxm= :ygxm ", {{":ygxm", ygxm}});
         return Done{};
     });

@@ -6,6 +6,7 @@
 
 #include "consumption/consumption_summary.h"
 #include "consumption/item_ops.h"
+#include "core/grants.h"
 #include "core/money.h"
 #include "core/operation.h"
 #include "core/serials.h"
@@ -236,10 +237,12 @@ Outcome<SettlementResult> settle(Services& services, const SettlementRequest& re
 } // namespace
 
 Outcome<SettlementResult> settleCheckout(Services& services, const SettlementRequest& request) {
+    if (auto refused = refusalWithoutGrant(services.session, "s_fyxh")) return *refused;
     return settle(services, request, Direction::Sale);
 }
 
 Outcome<SettlementResult> settleReversal(Services& services, const SettlementRequest& request) {
+    if (auto refused = refusalWithoutGrant(services.session, "s_fyxh")) return *refused;
     return settle(services, request, Direction::Reversal);
 }
 

@@ -42,6 +42,8 @@ struct MemberCard {
     QDateTime sj;
 };
 
-// Writes the card row; a database error (a card number already taken among them) is thrown to
-// the transaction around it.
-void insertMemberCard(Database& db, const MemberCard& c);
+// Writes the card row into `table` (the card table, or a staging copy of it); a database error (a
+// card number already taken among them) is thrown to the transaction around it.
+void insertMemberCard(Database& db, const MemberCard& c, const QString& table = QStringLiteral("fy_khkhb"));
+// The columns insertMemberCard writes, comma-separated: for copying staged cards in one statement.
+QString memberCardColumns();

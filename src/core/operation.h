@@ -53,6 +53,28 @@ template <class T, class Body> Outcome<T> writeAll(Database& db, Body&& body, co
     });
 }
 
+// Edits this counter's scratch lists (temporary tables: the item list, exchange picks, pending
+// count items) as one transaction that takes no lock on the store, so the edit never waits for
+// another program's write. The body may read the store but must write only scratch tables. A
+// database error comes back as a refusal with `failure`, or the platform's own message.
+template <class T, class Body>
+Outcome<T> editScratch(Database& db, Body&& body, const DbErrorMapper& mapError) {
+    try {
+        Transaction tx(db, Transaction::Kind::Scratch);
+        Outcome<T> out = body();
+        if (out.ok()) tx.commit();
+        return out;
+    } catch (const DbError& e) {
+        return Outcome<T>(mapError(e));
+    }
+}
+template <class T, class Body>
+Outcome<T> editScratch(Database& db, Body&& body, const QString& failure = {}) {
+    return editScratch<T>(db, std::forward<Body>(body), [&failure](const DbError& e) {
+        return Refusal{failure.isEmpty() ? e.message() : failure, {}, QObject::tr("错误")};
+    });
+}
+
 // Reads a list for a window to show. A database error comes back as a refusal carrying the
 // platform's message, so a damaged table is shown as an error and never looks like "no data".
 Outcome<QList<Row>> readList(Database& db, const QString& sql, const Params& params = {});

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/grants.h"
 #include "core/money.h"
 #include "core/operation.h"
 #include "core/session.h"
@@ -48,6 +49,7 @@ Row parameterRow(Services& s) {
 }
 
 Outcome<QString> saveLowBalanceThreshold(Services& s, const QString& text) {
+    if (auto refused = refusalWithoutGrant(s.session, "s_qtsz")) return *refused;
     if (text.trimmed().isEmpty()) return Outcome<QString>::refuse(tr("会员提醒金额不能为空！"), "dyetx");
     double v = 0;
     if (!parseNumber(text, &v))
@@ -56,6 +58,7 @@ Outcome<QString> saveLowBalanceThreshold(Services& s, const QString& text) {
 }
 
 Outcome<QString> savePointsRate(Services& s, const QString& text) {
+    if (auto refused = refusalWithoutGrant(s.session, "s_qtsz")) return *refused;
     if (text.trimmed().isEmpty()) return Outcome<QString>::refuse(tr("信息不能为空！"), "dxhjezjf");
     double v = 0;
     if (!parseNumber(text, &v)) return Outcome<QString>::refuse(tr("积分金额不是有效的数字！"), "dxhjezjf");
@@ -68,11 +71,13 @@ Outcome<QString> savePointsRate(Services& s, const QString& text) {
 }
 
 Outcome<QString> saveCarryOver(Services& s, bool carry) {
+    if (auto refused = refusalWithoutGrant(s.session, "s_qtsz")) return *refused;
     return writeParameters(s, "update fy_qtcsb set strkz= :strkz ", {{":strkz", carry ? "是" : "否"}},
                            tr("设置成功！"));
 }
 
 Outcome<QString> saveReceiptParameters(Services& s, const ReceiptParameters& p) {
+    if (auto refused = refusalWithoutGrant(s.session, "s_qtsz")) return *refused;
     for (const QString* f :
          {&p.leftMargin, &p.shopName, &p.shopAddress, &p.shopPhone, &p.extraLine, &p.copies}) {
         if (f->trimmed().isEmpty()) return Outcome<QString>::refuse(tr("信息录入不全,不能保存！"));
@@ -96,6 +101,7 @@ Outcome<QString> saveReceiptParameters(Services& s, const ReceiptParameters& p) 
 }
 
 Outcome<QString> saveSmsPort(Services& s, const QString& text) {
+    if (auto refused = refusalWithoutGrant(s.session, "s_qtsz")) return *refused;
     if (text.trimmed().isEmpty()) return Outcome<QString>::refuse(tr("串口不能为空！"), "icom");
     s.settings.icom = text.trimmed();
     s.settings.save();
@@ -103,6 +109,7 @@ Outcome<QString> saveSmsPort(Services& s, const QString& text) {
 }
 
 Outcome<QString> saveSmsSignature(Services& s, const QString& text) {
+    if (auto refused = refusalWithoutGrant(s.session, "s_qtsz")) return *refused;
     s.settings.strdxgg = text;
     s.settings.save();
     return tr("设置成功！");

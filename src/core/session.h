@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QDate>
+#include <QSet>
 #include <QString>
+#include <optional>
 
 class Database;
 class Settings;
@@ -12,6 +14,10 @@ struct Session {
     QString operatorNumber = "001"; // `userk`.`userid`, part of every serial number
     bool loginAccepted = false;
     QDate lastLoginDate;
+    // The functions (`s_…`) granted to the operator, read at log-in. Unset means every right: admin,
+    // or a program run without a log-in (tests, tools). An operator whose grants could not be
+    // read holds none.
+    std::optional<QSet<QString>> grants;
 
     // Receipt heading and layout, from `fy_qtcsb`.
     int receiptLeftMargin = 2;

@@ -1,6 +1,7 @@
 #include "maintenance/init_ops.h"
 
 #include "core/date_text.h"
+#include "core/grants.h"
 #include "core/operation.h"
 #include "platform/database.h"
 
@@ -56,6 +57,7 @@ Outcome<Done> checkInit(const InitChoice& choice) {
 }
 
 Outcome<Done> initializeData(Services& services, const InitChoice& choice) {
+    if (auto refused = refusalWithoutGrant(services.session, "s_csh")) return *refused;
     const auto checked = checkInit(choice);
     if (!checked) return checked;
     Database& db = services.db;

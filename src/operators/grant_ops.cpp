@@ -1,5 +1,6 @@
 #include "operators/grant_ops.h"
 
+#include "core/grants.h"
 #include "operators/ops_common.h"
 
 using operators::readList;
@@ -85,6 +86,7 @@ Outcome<Done> missingFunction() {
 } // namespace
 
 Outcome<Done> grantMainFunction(Services& s, const QString& code, const QString& ownerename) {
+    if (auto refused = refusalWithoutGrant(s.session, "s_czysqgl")) return *refused;
     if (auto r = refuseEmptyCode(code); !r) return r;
     return operators::writeAll<Done>(s.db, [&]() -> Outcome<Done> {
         if (!putMainGrant(s.db, code, ownerename)) return missingFunction();
@@ -96,6 +98,7 @@ Outcome<Done> grantMainFunction(Services& s, const QString& code, const QString&
 
 Outcome<Done> grantSubFunction(Services& s, const QString& code, const QString& ownerename,
                                const QString& funcename) {
+    if (auto refused = refusalWithoutGrant(s.session, "s_czysqgl")) return *refused;
     if (auto r = refuseEmptyCode(code); !r) return r;
     return operators::writeAll<Done>(s.db, [&]() -> Outcome<Done> {
         if (!putMainGrant(s.db, code, ownerename)) return missingFunction();
@@ -109,6 +112,7 @@ Outcome<Done> grantSubFunction(Services& s, const QString& code, const QString& 
 }
 
 Outcome<Done> grantAllFunctions(Services& s, const QString& code) {
+    if (auto refused = refusalWithoutGrant(s.session, "s_czysqgl")) return *refused;
     const QString operatorCode = code.trimmed();
     if (auto r = refuseEmptyCode(operatorCode); !r) return r;
     // Written straight under the operator's code: rows of any other operator stay his.
@@ -127,6 +131,7 @@ Outcome<Done> grantAllFunctions(Services& s, const QString& code) {
 }
 
 Outcome<Done> revokeGrant(Services& s, const QString& code, const Row& grant) {
+    if (auto refused = refusalWithoutGrant(s.session, "s_czysqgl")) return *refused;
     if (auto r = refuseEmptyCode(code); !r) return r;
     if (protectedFromRevoking(code)) return Outcome<Done>::refuse(tr("超级用户不能修改!"));
     if (grant.isEmpty()) return Done{};
@@ -140,6 +145,7 @@ Outcome<Done> revokeGrant(Services& s, const QString& code, const Row& grant) {
 }
 
 Outcome<QString> revokeAllGrants(Services& s, const QString& code) {
+    if (auto refused = refusalWithoutGrant(s.session, "s_czysqgl")) return *refused;
     if (code.isEmpty()) return Outcome<QString>::refuse(tr("代号不能为空！"));
     if (protectedFromRevoking(code)) return Outcome<QString>::refuse(tr("超级用户不能修改!"));
     return operators::writeAll<QString>(s.db, [&]() -> Outcome<QString> {

@@ -1,6 +1,7 @@
 #include "operators/log_ops.h"
 
 #include "core/date_text.h"
+#include "core/grants.h"
 #include "operators/ops_common.h"
 #include "platform/clock.h"
 
@@ -43,6 +44,7 @@ Outcome<LoginLogList> queryLoginLog(Services& s, const QString& from, const QStr
 }
 
 Outcome<LoginLogList> clearLoginLog(Services& s, const QString& from, const QString& to) {
+    if (auto refused = refusalWithoutGrant(s.session, "s_czyrzcx")) return *refused;
     auto cleared = operators::writeAll<Done>(s.db, [&]() -> Outcome<Done> {
         s.db.exec("delete from yhczrz ");
         return Done{};

@@ -2,8 +2,10 @@
 
 #include "core/session.h"
 #include "core/settings.h"
+#include "operators/grant_ops.h"
 #include "operators/log_ops.h"
 #include "operators/ops_common.h"
+#include "operators/user_ops.h"
 #include "platform/clock.h"
 #include "platform/database.h"
 #include "platform/password_hash.h"
@@ -56,6 +58,11 @@ Outcome<Done> attemptLogin(Services& s, LoginState& state, const QString& code, 
     }
     s.session.operatorCode = account->value("dm").toString();
     s.session.operatorNumber = account->value("userid").toString();
+    s.session.grants.reset();
+    if (!isSuperUserCode(s.session.operatorCode)) {
+        const auto granted = grantedFunctions(s.db, s.session.operatorCode);
+        s.session.grants = granted.ok() ? granted.value() : QSet<QString>{};
+    }
     s.session.loginAccepted = true;
     s.session.lastLoginDate = s.clock.today();
     state.accepted = true;

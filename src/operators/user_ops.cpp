@@ -1,5 +1,6 @@
 #include "operators/user_ops.h"
 
+#include "core/grants.h"
 #include "core/settings.h"
 #include "operators/ops_common.h"
 #include "platform/password_hash.h"
@@ -51,6 +52,7 @@ Outcome<Done> checkOperator(Services& s, const OperatorRequest& r) {
 }
 
 Outcome<Done> saveOperator(Services& s, const OperatorRequest& r, const QString& password) {
+    if (auto refused = refusalWithoutGrant(s.session, "s_xzczy")) return *refused;
     if (auto checked = checkOperator(s, r); !checked) return checked;
     // An empty password could never be typed at the log-in, which would lock the operator out.
     if (password.isEmpty())
@@ -98,6 +100,7 @@ Outcome<Done> checkDeleteOperator(Services& s) {
 }
 
 Outcome<Done> deleteOperator(Services& s, const QString& code) {
+    if (auto refused = refusalWithoutGrant(s.session, "s_xzczy")) return *refused;
     if (auto checked = checkDeleteOperator(s); !checked) return checked;
     if (code == "admin") return Outcome<Done>::refuse(tr("超级用户，不能删除!"));
     // The operator's grants stay in `yhqxb`: an operator created later with this code inherits them.
@@ -119,6 +122,7 @@ Outcome<Done> checkPasswordChange(const PasswordChange& c) {
 
 Outcome<QString> changePassword(Services& s, const QString& code, const QString& oldPassword,
                                 const QString& newPassword) {
+    if (auto refused = refusalWithoutGrant(s.session, "s_xzczy")) return *refused;
     if (!isValidPassword(newPassword)) return Outcome<QString>::refuse(tr("密码为数字且最大长度为7位"));
     return operators::writeAll<QString>(s.db, [&]() -> Outcome<QString> {
         const auto row = s.db.row("select * from userk where dm= :sm", {{":sm", code}});
@@ -131,6 +135,7 @@ Outcome<QString> changePassword(Services& s, const QString& code, const QString&
 }
 
 Outcome<Done> renameOperator(Services& s, const QString& code, const QString& name) {
+    if (auto refused = refusalWithoutGrant(s.session, "s_xzczy")) return *refused;
     return operators::writeAll<Done>(s.db, [&]() -> Outcome<Done> {
         s.db.exec("update userk set loginuser= :t0 where dm= :dm ", {{":t0", name}, {":dm", code}});
         return Done{};

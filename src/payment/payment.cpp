@@ -1,6 +1,7 @@
 #include "payment/payment.h"
 
 #include <QCoreApplication>
+#include <QStringList>
 
 #include <cmath>
 
@@ -95,11 +96,20 @@ void insertPaymentRecord(Database& db, const PaymentRecord& record, const Paymen
             p);
 }
 
-void insertDepositRecord(Database& db, const DepositRecord& r) {
-    db.exec("insert into "
-            "fy_czb(jylsh,fykh,fyxm,pyzjh,yhfs,yhfssm,fydj,jfrq,ckje,kxhje,czy,bzsm,jfsj,ckbz,fkfs,"
-            "yye,xye,cphm,ppxh) values(:jylsh,:fykh,:fyxm,:pyzjh,:yhfs,:yhfssm,:fydj,:jfrq,:ckje,:kxhje,:czy,"
-            ":bzsm,:jfsj,:ckbz,:fkfs,:yye,:xye,:cphm,:ppxh)",
+QString depositRecordColumns() {
+    return QStringLiteral(
+        "jylsh,fykh,fyxm,pyzjh,yhfs,yhfssm,fydj,jfrq,ckje,kxhje,czy,bzsm,jfsj,ckbz,fkfs,yye,xye,"
+        "cphm,ppxh");
+}
+
+void insertDepositRecord(Database& db, const DepositRecord& r, const QString& table) {
+    static const QString values = [] {
+        QStringList names = depositRecordColumns().split(',');
+        for (QString& n : names)
+            n.prepend(':');
+        return names.join(',');
+    }();
+    db.exec("insert into " + table + "(" + depositRecordColumns() + ") values(" + values + ")",
             {{":jylsh", r.jylsh},
              {":fykh", r.fykh},
              {":fyxm", r.fyxm},

@@ -75,4 +75,8 @@ struct DepositRecord {
     double yye = 0;
     double xye = 0;
 };
-void insertDepositRecord(Database& db, const DepositRecord& record);
+// Writes the record into `table` (the deposit table, or a staging copy of it).
+void insertDepositRecord(Database& db, const DepositRecord& record,
+                         const QString& table = QStringLiteral("fy_czb"));
+// The columns insertDepositRecord writes, comma-separated.
+QString depositRecordColumns();

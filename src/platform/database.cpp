@@ -34,6 +34,9 @@ QString Dialect::createTemporaryTable() const {
 QString Dialect::beginWrite() const {
     return kind_ == Sqlite ? "BEGIN IMMEDIATE" : "BEGIN";
 }
+QString Dialect::beginScratch() const {
+    return kind_ == Sqlite ? "BEGIN DEFERRED" : "BEGIN";
+}
 QString Dialect::forUpdate() const {
     return kind_ == Sqlite ? QString() : QStringLiteral(" for update");
 }
@@ -244,12 +247,12 @@ bool Database::exists(const QString& sql, const Params& params) {
     return q.next();
 }
 
-void Database::begin() {
+void Database::begin(bool scratch) {
     if (depth_++ > 0) return;
     rollbackOnly_ = false;
     try {
         writeTimer_.start();
-        exec(dialect_.beginWrite());
+        exec(scratch ? dialect_.beginScratch() : dialect_.beginWrite());
     } catch (...) {
         depth_ = 0;
         throw;
@@ -304,8 +307,8 @@ void Database::faultPoint(const QString& sql) {
     throw DbError(QStringLiteral("disk I/O error (failure point)"), sql, false);
 }
 
-Transaction::Transaction(Database& db) : db_(db) {
-    db_.begin();
+Transaction::Transaction(Database& db, Kind kind) : db_(db) {
+    db_.begin(kind == Kind::Scratch);
 }
 
 Transaction::~Transaction() {

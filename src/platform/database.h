@@ -52,6 +52,9 @@ class Dialect {
     // a write transaction sees nothing change under it; on PostgreSQL counters write side by side
     // and the rows an operation checks are locked as it reads them (forUpdate, serialLock).
     QString beginWrite() const;
+    // Starts a transaction that writes only this connection's temporary tables (the scratch lists):
+    // it takes no lock on the store, so it never queues behind another program's write.
+    QString beginScratch() const;
     // Appended to a read inside a write transaction whose values the operation checks and then
     // changes (a card's balance, points, uses): the row stays locked until the commit, so another
     // counter waits instead of checking against a value about to change.
@@ -131,7 +134,7 @@ class Database {
     friend class Transaction;
     // The tests' failure point (tests/atomic): only that class can arm it, so no window can.
     friend class DatabaseFaults;
-    void begin();
+    void begin(bool scratch);
     void finish(bool commit);
     void faultPoint(const QString& sql);
 
@@ -158,7 +161,9 @@ class Database {
 // guard left without commit() dooms the whole transaction, so partial writes never land.
 class Transaction {
   public:
-    explicit Transaction(Database& db);
+    enum class Kind { Write, Scratch };
+    // A Scratch transaction may write only temporary tables; one nested in a Write joins it.
+    explicit Transaction(Database& db, Kind kind = Kind::Write);
     ~Transaction();
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;

@@ -4,6 +4,7 @@
 // Usage: atomic_load_child <home> <seed> <operations> <operator number> <card>...
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <cstdio>
 #include <random>
 
@@ -87,8 +88,11 @@ int main(int argc, char** argv) {
     }
     c.session.operatorNumber = QString::fromLocal8Bit(argv[4]);
     const auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); };
+    // With MULAN_LOAD_UNTIL naming a file, the counter works until that file appears (at most
+    // `operations` times): a test keeps it busy beside some other work.
+    const QString until = qEnvironmentVariable("MULAN_LOAD_UNTIL");
     try {
-        for (int i = 0; i < operations; ++i) {
+        for (int i = 0; i < operations && (until.isEmpty() || !QFileInfo::exists(until)); ++i) {
             const QString fykh = cards.at(pick(int(cards.size())));
             if (pick(3) == 0)
                 recharge(c, fykh, (1 + pick(10000)) / 100.0);

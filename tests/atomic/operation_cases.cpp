@@ -309,15 +309,15 @@ std::vector<OperationCase> buildCases() {
     c.push_back({"GoodsSave", "商品名称设置 保存", [](TestWorld& w) -> Prepared {
                      const GoodsRequest r{"产品类", "眼霜", "瓶", "220",   "12",
                                           "100",    "是",   "",   "CP007", "无提成"};
-                     return [&w, r] { return resultOf(saveGoods(w.db, r)); };
+                     return [&w, r] { return resultOf(saveGoods(w.services, r)); };
                  }});
     c.push_back({"GoodsDelete", "商品删除 (连同提醒间隔)", [](TestWorld& w) -> Prepared {
                      const QVariant iid = w.db.scalar("select iid from fy_spmcszb where spmc='面部护理'");
-                     return [&w, iid] { return resultOf(deleteGoods(w.db, iid, "面部护理")); };
+                     return [&w, iid] { return resultOf(deleteGoods(w.services, iid, "面部护理")); };
                  }});
     c.push_back({"SchemeSave", "优惠信息 保存", [](TestWorld& w) -> Prepared {
                      const SchemeRequest r{"充值送三成", depositKind(), "1.3", "0", "0"};
-                     return [&w, r] { return resultOf(saveScheme(w.db, r)); };
+                     return [&w, r] { return resultOf(saveScheme(w.services, r)); };
                  }});
     c.push_back(
         {"CountItemSave", "计次项目 保存", [](TestWorld& w) -> Prepared {
@@ -363,7 +363,7 @@ std::vector<OperationCase> buildCases() {
              const auto goods = goodsByName(w.db, "精华液");
              require(goods.ok() && goods.value().has_value(), "goods");
              require(bookStock(w.services, {StockDirection::In, "1", "", *goods.value()}), "stock");
-             require(addCategory(w.db, "饰品类"), "category");
+             require(addCategory(w.services, "饰品类"), "category");
              w.db.exec(
                  "insert into fy_tkb(fykh,fyxm,tkje,tkrq,czy) values('7001','某','10','2024-03-01','admin')");
              return [&w] { return resultOf(initializeData(w.services, everything())); };

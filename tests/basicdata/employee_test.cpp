@@ -9,16 +9,16 @@
 
 TEST(EmployeeOps, SaveByName) {
     TestWorld w;
-    EXPECT_EQ(saveEmployee(w.db, {" ", "1", "", "", ""}).message(), "员工姓名不能为空！");
+    EXPECT_EQ(saveEmployee(w.services, {" ", "1", "", "", ""}).message(), "员工姓名不能为空！");
     EXPECT_EQ(w.count("fy_ygb"), 0);
 
-    const auto added = saveEmployee(w.db, {"陈静", "139", "南街", "", ""});
+    const auto added = saveEmployee(w.services, {"陈静", "139", "南街", "", ""});
     ASSERT_TRUE(added.ok());
     EXPECT_FALSE(added->updated);
     EXPECT_EQ(w.scalar("select pyzjh from fy_ygb where ygxm='陈静'").toString(), "cj");
 
     // Same name: contact details change, the stored pinyin code stays even when edited.
-    const auto changed = saveEmployee(w.db, {"陈静", "138", "北街", "夜班", "xxx"});
+    const auto changed = saveEmployee(w.services, {"陈静", "138", "北街", "夜班", "xxx"});
     ASSERT_TRUE(changed.ok());
     EXPECT_TRUE(changed->updated);
     EXPECT_EQ(changed->message, "修改成功！");
@@ -27,7 +27,7 @@ TEST(EmployeeOps, SaveByName) {
     EXPECT_EQ(r.value("bzsm").toString(), "夜班");
     EXPECT_EQ(r.value("pyzjh").toString(), "cj");
 
-    ASSERT_TRUE(saveEmployee(w.db, {"艾米", "", "", "", "am2"}).ok());
+    ASSERT_TRUE(saveEmployee(w.services, {"艾米", "", "", "", "am2"}).ok());
     EXPECT_EQ(employeeNames(w.db).value(), (QStringList{"艾米", "陈静"}));
     EXPECT_EQ(w.scalar("select pyzjh from fy_ygb where ygxm='艾米'").toString(), "am2");
 }
@@ -35,7 +35,7 @@ TEST(EmployeeOps, SaveByName) {
 TEST(EmployeeOps, DeletingLeavesConsumptionLinesAlone) {
     TestWorld w(true);
     w.db.exec("insert into fy_xhmxb(pzhm,spmc,ygxm) values('XH1','美甲','李娜')");
-    ASSERT_TRUE(deleteEmployee(w.db, "李娜").ok());
+    ASSERT_TRUE(deleteEmployee(w.services, "李娜").ok());
     EXPECT_EQ(w.count("fy_ygb", "ygxm='李娜'"), 0);
     EXPECT_EQ(w.count("fy_xhmxb", "ygxm='李娜'"), 1);
 }

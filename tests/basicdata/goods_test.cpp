@@ -29,12 +29,12 @@ GoodsRequest item(const QString& name) {
 
 TEST(CategoryOps, AddAndDelete) {
     TestWorld w(true);
-    EXPECT_EQ(addCategory(w.db, "").message(), "类别名称不能为空！");
-    ASSERT_TRUE(addCategory(w.db, "套装类").ok());
-    EXPECT_EQ(addCategory(w.db, "套装类").message(), "存在相同记录！");
+    EXPECT_EQ(addCategory(w.services, "").message(), "类别名称不能为空！");
+    ASSERT_TRUE(addCategory(w.services, "套装类").ok());
+    EXPECT_EQ(addCategory(w.services, "套装类").message(), "存在相同记录！");
     EXPECT_EQ(categoryNames(w.db).value(), (QStringList{"服务类", "产品类", "套装类"}));
-    EXPECT_EQ(deleteCategory(w.db, "服务类").message(), "服务类系统默认的类型，不能删除！");
-    ASSERT_TRUE(deleteCategory(w.db, "产品类").ok());
+    EXPECT_EQ(deleteCategory(w.services, "服务类").message(), "服务类系统默认的类型，不能删除！");
+    ASSERT_TRUE(deleteCategory(w.services, "产品类").ok());
     EXPECT_EQ(categoryNames(w.db).value(), (QStringList{"服务类", "套装类"}));
     EXPECT_EQ(w.count("fy_spmcszb", "sslb='产品类'"), 6); // items keep their category
 }
@@ -62,7 +62,7 @@ TEST(GoodsOps, SaveRefusals) {
         {with([](GoodsRequest& r) { r.spsl = "3.3.3"; }), "库存数量不是有效的数字！"},
     };
     for (const Case& c : cases) {
-        const auto out = saveGoods(w.db, c.request);
+        const auto out = saveGoods(w.services, c.request);
         ASSERT_FALSE(out.ok()) << c.message.toStdString();
         EXPECT_EQ(out.message(), c.message);
     }
@@ -71,7 +71,7 @@ TEST(GoodsOps, SaveRefusals) {
 
 TEST(GoodsOps, InsertDefaultsAndUpdateByName) {
     TestWorld w;
-    const auto added = saveGoods(w.db, item("保湿面霜"));
+    const auto added = saveGoods(w.services, item("保湿面霜"));
     ASSERT_TRUE(added.ok());
     EXPECT_FALSE(added->updated);
     Row r = goodsRow(w, "保湿面霜");
@@ -83,7 +83,7 @@ TEST(GoodsOps, InsertDefaultsAndUpdateByName) {
     EXPECT_EQ(r.value("sfcyjf").toString(), "是");
 
     GoodsRequest change{"服务类", "保湿面霜", "次", "99", "4", "40", "否", "换新", "C10", "按比例提成"};
-    const auto updated = saveGoods(w.db, change);
+    const auto updated = saveGoods(w.services, change);
     ASSERT_TRUE(updated.ok());
     EXPECT_TRUE(updated->updated);
     EXPECT_EQ(updated->message, "修改保存成功！");
@@ -105,9 +105,9 @@ TEST(GoodsOps, AFailingWriteIsReportedAndLeavesTheRow) {
     w.refuseWrites("fy_spmcszb", "insert", "locked");
     GoodsRequest change = goodsForEdit(goodsRow(w, "洗面奶"));
     change.xsdj = "1";
-    EXPECT_EQ(saveGoods(w.db, change).message(), "数据修改失败！");
+    EXPECT_EQ(saveGoods(w.services, change).message(), "数据修改失败！");
     EXPECT_DOUBLE_EQ(goodsRow(w, "洗面奶").value("xsdj").toDouble(), 68);
-    EXPECT_EQ(saveGoods(w.db, item("新品")).message(), "数据保存失败！");
+    EXPECT_EQ(saveGoods(w.services, item("新品")).message(), "数据保存失败！");
     EXPECT_EQ(w.count("fy_spmcszb"), 12);
 }
 
@@ -154,7 +154,7 @@ TEST(GoodsOps, DeleteNamesWhatStillUsesTheItem) {
               "此商品仍被套餐使用，删除后这些记录将找不到该商品。\n您确定要删除此条记录吗？");
 
     const Row r = goodsRow(w, "面部护理");
-    ASSERT_TRUE(deleteGoods(w.db, r.value("iid"), "面部护理").ok());
+    ASSERT_TRUE(deleteGoods(w.services, r.value("iid"), "面部护理").ok());
     EXPECT_EQ(w.count("fy_spmcszb", "spmc='面部护理'"), 0);
     EXPECT_EQ(w.count("fy_spxhhtsb", "spmc='面部护理'"), 0);
     EXPECT_EQ(w.count("fy_xhmxb"), 1);

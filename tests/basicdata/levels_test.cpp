@@ -34,7 +34,7 @@ TEST(LevelOps, SaveRefusals) {
         {{"银卡", "0.9", "1", "0", "9.9.9"}, "积分区间不是有效的数字！", "jfend"},
     };
     for (const Case& c : cases) {
-        const auto out = saveLevel(w.db, c.request);
+        const auto out = saveLevel(w.services, c.request);
         ASSERT_FALSE(out.ok()) << c.message.toStdString();
         EXPECT_EQ(out.message(), c.message);
         EXPECT_EQ(out.field(), c.field);
@@ -45,7 +45,7 @@ TEST(LevelOps, SaveRefusals) {
 
 TEST(LevelOps, NewNameInsertsExistingNameUpdates) {
     TestWorld w;
-    const auto added = saveLevel(w.db, {"银卡", "0.9", "0.95", "", ""});
+    const auto added = saveLevel(w.services, {"银卡", "0.9", "0.95", "", ""});
     ASSERT_TRUE(added.ok());
     EXPECT_FALSE(added->updated);
     EXPECT_TRUE(added->message.isEmpty());
@@ -54,7 +54,7 @@ TEST(LevelOps, NewNameInsertsExistingNameUpdates) {
     EXPECT_DOUBLE_EQ(r.value("jfstart").toDouble(), 0);
     EXPECT_DOUBLE_EQ(r.value("jfend").toDouble(), 0);
 
-    const auto changed = saveLevel(w.db, {"银卡", "0.8", "1", "100", "200"});
+    const auto changed = saveLevel(w.services, {"银卡", "0.8", "1", "100", "200"});
     ASSERT_TRUE(changed.ok());
     EXPECT_TRUE(changed->updated);
     EXPECT_EQ(changed->message, "修改成功！");
@@ -64,9 +64,9 @@ TEST(LevelOps, NewNameInsertsExistingNameUpdates) {
     EXPECT_DOUBLE_EQ(r.value("jfend").toDouble(), 200);
     EXPECT_EQ(levelForEdit(r).jfstart, "100");
 
-    EXPECT_EQ(deleteLevel(w.db, "无卡客户").message(), "系统默认值，不能修改！");
+    EXPECT_EQ(deleteLevel(w.services, "无卡客户").message(), "系统默认值，不能修改！");
     EXPECT_EQ(deleteLevelQuestion("银卡"), "您确定要删除会员卡级别为：银卡记录吗？");
-    ASSERT_TRUE(deleteLevel(w.db, "银卡").ok());
+    ASSERT_TRUE(deleteLevel(w.services, "银卡").ok());
     EXPECT_EQ(w.count("fy_zzszb"), 1);
 }
 
@@ -93,7 +93,7 @@ TEST(SchemeOps, SaveRefusals) {
         {{"无优惠", "存款优惠", "1.5", "0", "0"}, "系统默认值，不能修改！", ""},
     };
     for (const Case& c : cases) {
-        const auto out = saveScheme(w.db, c.request);
+        const auto out = saveScheme(w.services, c.request);
         ASSERT_FALSE(out.ok()) << c.message.toStdString();
         EXPECT_EQ(out.message(), c.message);
         EXPECT_EQ(out.field(), c.field);
@@ -119,7 +119,7 @@ TEST(SchemeOps, DescriptionsKindsAndStoredNumbers) {
          50},
     };
     for (const Case& c : cases) {
-        const auto out = saveScheme(w.db, c.request);
+        const auto out = saveScheme(w.services, c.request);
         ASSERT_TRUE(out.ok()) << out.message().toStdString();
         EXPECT_FALSE(out->updated);
         const Row r = schemeRow(w, c.request.yhmc);
@@ -140,7 +140,7 @@ TEST(SchemeOps, DescriptionsKindsAndStoredNumbers) {
     EXPECT_EQ(cash.zhje, "50");
 
     // Same name: the row is rewritten, kind and description included.
-    const auto again = saveScheme(w.db, {"返现", "存款优惠", "1.5", "0", "0"});
+    const auto again = saveScheme(w.services, {"返现", "存款优惠", "1.5", "0", "0"});
     ASSERT_TRUE(again.ok());
     EXPECT_TRUE(again->updated);
     EXPECT_TRUE(again->message.isEmpty());
@@ -148,9 +148,9 @@ TEST(SchemeOps, DescriptionsKindsAndStoredNumbers) {
     EXPECT_EQ(schemeRow(w, "返现").value("yhsm").toString(), "可消费金额=所付金额X1.5");
 
     const QVariant iid = schemeRow(w, "返现").value("iid");
-    EXPECT_EQ(deleteScheme(w.db, schemeRow(w, "无优惠").value("iid"), "无优惠").message(),
+    EXPECT_EQ(deleteScheme(w.services, schemeRow(w, "无优惠").value("iid"), "无优惠").message(),
               "系统默认值，不能修改！");
-    ASSERT_TRUE(deleteScheme(w.db, iid, "返现").ok());
+    ASSERT_TRUE(deleteScheme(w.services, iid, "返现").ok());
     EXPECT_EQ(w.count("fy_yhfsszb", "yhmc= :n", {{":n", "返现"}}), 0);
 }
 

@@ -44,16 +44,16 @@ TEST(ReminderOps, AddChangeDeleteAndTheGoodsLeftWithout) {
     };
     for (const Case& c : {Case{"", "间隔天数据不能为空！"}, Case{"1.2.3", "提示天数间隔不是有效的数字！"},
                           Case{"2.5", "提示天数间隔必须是整数！"}})
-        EXPECT_EQ(addReminder(w.db, "修眉", c.text).message(), c.message);
-    ASSERT_TRUE(addReminder(w.db, "修眉", "14").ok());
+        EXPECT_EQ(addReminder(w.services, "修眉", c.text).message(), c.message);
+    ASSERT_TRUE(addReminder(w.services, "修眉", "14").ok());
     EXPECT_FALSE(without("服务类").contains("修眉"));
     EXPECT_EQ(reminderDateFor(w.db, "修眉", QDate(2024, 3, 5)).tsrq, QDate(2024, 3, 19));
 
     const QVariant iid = w.scalar("select iid from fy_spxhhtsb where spmc='修眉'");
-    EXPECT_EQ(changeReminder(w.db, iid, "").message(), "提醒间隔不能为空！");
-    ASSERT_TRUE(changeReminder(w.db, iid, "30").ok());
+    EXPECT_EQ(changeReminder(w.services, iid, "").message(), "提醒间隔不能为空！");
+    ASSERT_TRUE(changeReminder(w.services, iid, "30").ok());
     EXPECT_EQ(reminderDateFor(w.db, "修眉", QDate(2024, 3, 5)).tsrq, QDate(2024, 4, 4));
-    ASSERT_TRUE(deleteReminder(w.db, "修眉").ok());
+    ASSERT_TRUE(deleteReminder(w.services, "修眉").ok());
     EXPECT_TRUE(without("服务类").contains("修眉"));
     EXPECT_FALSE(reminderDateFor(w.db, "修眉", QDate(2024, 3, 5)).flagged);
 }
@@ -72,21 +72,21 @@ TEST(ExchangeOps, SaveByName) {
         {{"伞", "1.2.3", "1", "", "D"}, "库存数量不是有效的数字！", "kcsl"},
     };
     for (const Case& c : cases) {
-        const auto out = saveExchangeGoods(w.db, c.request);
+        const auto out = saveExchangeGoods(w.services, c.request);
         EXPECT_EQ(out.message(), c.message);
         EXPECT_EQ(out.field(), c.field);
     }
-    const auto added = saveExchangeGoods(w.db, {"伞", "5", "80", "s", "DH003"});
+    const auto added = saveExchangeGoods(w.services, {"伞", "5", "80", "s", "DH003"});
     ASSERT_TRUE(added.ok());
     EXPECT_FALSE(added->updated);
-    const auto changed = saveExchangeGoods(w.db, {"化妆包", "3", "250", "hzb2", "DH009"});
+    const auto changed = saveExchangeGoods(w.services, {"化妆包", "3", "250", "hzb2", "DH009"});
     ASSERT_TRUE(changed.ok());
     EXPECT_EQ(changed->message, "修改成功");
     const Row r = *w.db.row("select * from fy_dhspszb where spmc='化妆包'");
     EXPECT_DOUBLE_EQ(r.value("kcsl").toDouble(), 3);
     EXPECT_EQ(r.value("pyzjh").toString(), "hzb2");
     EXPECT_EQ(r.value("spbh").toString(), "DH009");
-    ASSERT_TRUE(deleteExchangeGoods(w.db, "伞").ok());
+    ASSERT_TRUE(deleteExchangeGoods(w.services, "伞").ok());
     EXPECT_EQ(w.count("fy_dhspszb"), 2);
 }
 

@@ -432,3 +432,35 @@ TEST(MemberImport, TwentyThousandRowsImportInOneGoWithProgress) {
 }
 
 } // namespace
+
+// The rows are checked before the write lock is taken; what another counter did in between is
+// checked again under the lock: a number issued meanwhile is refused, a number freed meanwhile is
+// imported, and the rest go in with consecutive serials.
+TEST(MemberImport, TheStoreChangingDuringTheImportIsCheckedAgainUnderTheLock) {
+    TestWorld w(true);
+    ImportTable table;
+    table.headings = QStringList{"会员卡号", "会员姓名", "会员等级", "卡余额"};
+    table.rows = {
+        {"9301", "甲", "普通卡", "50"}, {"9302", "乙", "普通卡", "0"}, {"8002", "丙", "普通卡", "20"}};
+    Database other("import-other");
+    ASSERT_TRUE(w.openAnotherConnection(other));
+    const auto imported = importMembers(w.services, table, guessMapping(table.headings), {{}, "会员.csv"},
+                                        [&](int done, int total) {
+                                            if (done != total) return;
+                                            other.exec("insert into fy_khkhb(fykh,fyxm,fydj) "
+                                                       "values('9302','别处','普通卡')");
+                                            other.exec("delete from fy_khkhb where fykh='8002'");
+                                        });
+    ASSERT_TRUE(imported.ok()) << imported.message().toStdString();
+    EXPECT_EQ(imported->imported, 2);
+    EXPECT_EQ(imported->rows[1].refusal, "存在相同会员卡号不能保存！");
+    EXPECT_TRUE(imported->rows[2].imported);
+    EXPECT_EQ(card(w, "9302").value("fyxm").toString(), "别处");
+    EXPECT_EQ(card(w, "8002").value("fyxm").toString(), "丙");
+    const QList<Row> deposits = w.db.rows("select fykh,jylsh from fy_czb where ckbz='导入' order by jylsh");
+    ASSERT_EQ(deposits.size(), 2);
+    EXPECT_EQ(deposits[0].value("jylsh").toString(), "BK2403050010004");
+    EXPECT_EQ(deposits[1].value("jylsh").toString(), "BK2403050010005");
+    // Nothing of the staging is left in the connection.
+    EXPECT_THROW(w.db.exec("select count(*) from import_cards"), DbError);
+}

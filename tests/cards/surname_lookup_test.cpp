@@ -43,12 +43,12 @@ TEST(SurnameInitials, MemberIsFoundAtTheCounterByTheSurnameReading) {
 // Employees are people too; goods keep each character's common reading.
 TEST(SurnameInitials, EmployeesTakeTheSurnameReadingGoodsDoNot) {
     TestWorld w(true);
-    ASSERT_TRUE(saveEmployee(w.db, {"翟敏", "", "", "", ""}).ok());
+    ASSERT_TRUE(saveEmployee(w.services, {"翟敏", "", "", "", ""}).ok());
     EXPECT_EQ(storedInitials(w, "fy_ygb", "ygxm='翟敏'"), "zm");
     // A code typed by the operator stays as typed.
-    ASSERT_TRUE(saveEmployee(w.db, {"单芳", "", "", "", "df"}).ok());
+    ASSERT_TRUE(saveEmployee(w.services, {"单芳", "", "", "", "df"}).ok());
     EXPECT_EQ(storedInitials(w, "fy_ygb", "ygxm='单芳'"), "df");
 
-    ASSERT_TRUE(saveGoods(w.db, {"产品类", "曾氏精华", "瓶", "", "", "", "是", "", "C9", ""}).ok());
+    ASSERT_TRUE(saveGoods(w.services, {"产品类", "曾氏精华", "瓶", "", "", "", "是", "", "C9", ""}).ok());
     EXPECT_EQ(storedInitials(w, "fy_spmcszb", "spmc='曾氏精华'"), "csjh");
 }

@@ -1,3 +1,4 @@
+#include "basicdata/employee_ops.h"
 #include "core/child_window.h"
 #include "core/main_window.h"
 #include "core/menu_catalogue.h"
@@ -196,6 +197,23 @@ TEST_F(LoginWithMenu, FailedShowingKeepsOperatorGrantsAndStatus) {
     EXPECT_EQ(main.statusText(1), "admin");
     EXPECT_EQ(w.prompt.last(), "口令错误!,请核对后重新输入！");
     EXPECT_EQ(w.count("yhczrz", "yhmc='bob'"), 3);
+}
+
+// The grants read at log-in govern the operations as well as the menu; admin holds every right.
+TEST_F(LoginWithMenu, TheOperatorsGrantsGovernTheOperationsToo) {
+    addOperator(w, "carol", "003", "11");
+    ASSERT_TRUE(grantMainFunction(w.services, "carol", "m_czygl").ok());
+    ASSERT_TRUE(login("carol", "11"));
+    EXPECT_EQ(saveEmployee(w.services, {"陈静", "", "", "", ""}).message(), "您没有此操作权限");
+    EXPECT_EQ(w.count("fy_ygb", "ygxm='陈静'"), 0);
+    EXPECT_TRUE(grantMainFunction(w.services, "carol", "m_jcsjgl").ok());
+
+    ASSERT_TRUE(login("admin", kTestAdminPassword));
+    EXPECT_FALSE(w.session.grants.has_value());
+    EXPECT_TRUE(saveEmployee(w.services, {"陈静", "", "", "", ""}).ok());
+    // Grants take effect at the next log-in.
+    ASSERT_TRUE(login("carol", "11"));
+    EXPECT_TRUE(deleteEmployee(w.services, "陈静").ok());
 }
 
 // Grants that cannot be read are never taken for "nothing granted" without a word, and never

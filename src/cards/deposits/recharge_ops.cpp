@@ -4,6 +4,7 @@
 
 #include "cards/lifecycle/card_loss_ops.h"
 #include "core/date_text.h"
+#include "core/grants.h"
 #include "core/money.h"
 #include "core/operation.h"
 #include "core/serials.h"
@@ -66,6 +67,7 @@ Outcome<CheckedRecharge> checkRecharge(const RechargeEntry& e, const QString& ch
 }
 
 Outcome<RechargeResult> rechargeCard(Services& services, const RechargeRequest& request) {
+    if (auto refused = refusalWithoutGrant(services.session, "s_fygl")) return *refused;
     using R = Outcome<RechargeResult>;
     // The amount paid is the charge window's amount due: name it as the operator sees it there.
     const Outcome<CheckedRecharge> checked = checkRecharge(

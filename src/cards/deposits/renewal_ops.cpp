@@ -4,6 +4,7 @@
 
 #include "cards/deposits/deposit_receipt.h"
 #include "cards/lifecycle/card_loss_ops.h"
+#include "core/grants.h"
 #include "core/money.h"
 #include "core/operation.h"
 #include "core/serials.h"
@@ -42,7 +43,7 @@ Outcome<QList<Row>> cardPendingItems(Database& db, const QString& fykh) {
 }
 
 Outcome<> deletePendingService(Database& db, const QString& fykh, const QString& fwmc) {
-    return writeAll<Done>(db, [&]() -> Outcome<> {
+    return editScratch<Done>(db, [&]() -> Outcome<> {
         db.exec("delete from fy_csxhxmb where fykh= :fykh and fwmc= :fwmc ",
                 {{":fykh", fykh}, {":fwmc", fwmc}});
         return Done{};
@@ -67,6 +68,7 @@ Outcome<RenewalTotals> renewalTotals(Database& db, const QString& fykh) {
 
 Outcome<RenewalResult> renewCountItems(Services& services, const QString& cardNumber,
                                        const Payment& payment) {
+    if (auto refused = refusalWithoutGrant(services.session, "s_fygl")) return *refused;
     using R = Outcome<RenewalResult>;
     const QString fykh = cardNumber.trimmed();
     if (fykh.isEmpty()) return R::refuse(tr("会员卡号不能为空！"));

@@ -8,6 +8,7 @@
 
 #include "cards/issue/card_issue_ops.h"
 #include "core/date_text.h"
+#include "core/grants.h"
 #include "core/member_card.h"
 #include "core/money.h"
 #include "core/operation.h"
@@ -15,6 +16,7 @@
 #include "core/serials.h"
 #include "core/session.h"
 #include "members/card_list_ops.h"
+#include "payment/payment.h"
 #include "platform/clock.h"
 #include "platform/database.h"
 #include "platform/pinyin.h"
@@ -80,12 +82,17 @@ struct KnownData {
     QSet<QString> lossRecords;
 };
 
-KnownData readKnownData(Database& db) {
+KnownData readLevelsAndSchemes(Database& db) {
     KnownData k;
     for (const Row& r : db.rows("select jbmc,fwzk from fy_zzszb order by iid "))
         k.levels.insert(r.value("jbmc").toString(), r.value("fwzk").toDouble());
     for (const Row& r : db.rows("select yhmc,yhsm from fy_yhfsszb order by iid "))
         k.schemes.insert(r.value("yhmc").toString(), r.value("yhsm").toString());
+    return k;
+}
+
+KnownData readKnownData(Database& db) {
+    KnownData k = readLevelsAndSchemes(db);
     QSqlQuery cards = db.exec("select fykh from fy_khkhb ");
     while (cards.next())
         k.cards.insert(cards.value(0).toString());
@@ -198,6 +205,7 @@ void resolveRows(ImportReport& report, const ImportMapping& mapping, const Known
             row.member.reset();
             row.refusal = tr("会员卡号在文件中重复（第%1行）").arg(linesText(*it));
         } else if (row.member && known.cards.contains(row.member->fykh)) {
+            row.takenNumber = row.member->fykh;
             row.member.reset();
             row.refusal = tr("存在相同会员卡号不能保存！");
         } else if (row.member) {
@@ -243,22 +251,7 @@ std::optional<Refusal> mappingRefusal(const ImportMapping& mapping) {
     return std::nullopt;
 }
 
-// The serials of one import follow each other: the first is the operator's next "BK" number of
-// the day, each further record takes the counter after it.
-class SerialRun {
-  public:
-    SerialRun(const QString& first, int stemLength)
-        : stem_(first.left(stemLength)), next_(first.mid(stemLength).toLongLong()),
-          width_(first.size() - stemLength) {}
-    QString take() { return stem_ + QString::number(next_++).rightJustified(width_, '0'); }
-
-  private:
-    QString stem_;
-    qlonglong next_;
-    int width_;
-};
-
-void insertCard(Database& db, const ImportedMember& m, const QDateTime& now) {
+void insertCard(Database& db, const ImportedMember& m, const QDateTime& now, const QString& table) {
     MemberCard card;
     card.fykh = m.fykh;
     card.fyxm = m.fyxm;
@@ -285,7 +278,7 @@ void insertCard(Database& db, const ImportedMember& m, const QDateTime& now) {
     card.qtxx = m.qtxx;
     card.drq = m.drq;
     card.sj = now;
-    insertMemberCard(db, card);
+    insertMemberCard(db, card, table);
 }
 
 } // namespace
@@ -363,66 +356,179 @@ Outcome<ImportReport> checkImport(Services& services, const ImportTable& table, 
     return report;
 }
 
+namespace {
+
+// An import is staged first: its rows go into temporary copies of the card and deposit tables
+// before the store's write lock is taken, so the locked part copies them in a few statements and
+// another counter never waits behind a long import.
+const QString kStagedCards = QStringLiteral("import_cards");
+const QString kStagedDeposits = QStringLiteral("import_deposits");
+const QString kTakenNumbers = QStringLiteral("import_taken");
+
+void clearStaging(Database& db) {
+    for (const QString& t : {kStagedCards, kStagedDeposits, kTakenNumbers})
+        db.exec("delete from " + t);
+}
+
+// Made empty, each statement on its own: reading the store's columns inside the staging
+// transaction would hold a read lock on the store for the whole staging.
+void createStaging(Database& db) {
+    db.exec("create temp table if not exists " + kStagedCards + " as select " + memberCardColumns() +
+            " from fy_khkhb where 1=0");
+    db.exec("create temp table if not exists " + kStagedDeposits + " as select " + depositRecordColumns() +
+            " from fy_czb where 1=0");
+    db.exec("create temp table if not exists " + kTakenNumbers + " as select fykh from fy_khkhb where 1=0");
+    clearStaging(db);
+}
+
+void dropStaging(Database& db) {
+    for (const QString& t : {kStagedCards, kStagedDeposits, kTakenNumbers})
+        db.exec("drop table if exists " + t);
+}
+
+void dropStagingQuietly(Database& db) {
+    try {
+        dropStaging(db);
+    } catch (const DbError&) {
+    }
+}
+
+// Writes the accepted rows into the staging tables. An opening deposit record carries its place
+// among the records in `jylsh` until the serial numbers are known.
+void stageRows(Database& db, const ImportReport& report, const QDateTime& now, const QString& czy,
+               const QString& remark, const ImportProgress& progress) {
+    int done = 0;
+    int deposits = 0;
+    for (const ImportRow& row : report.rows) {
+        if (!row.member) {
+            if (!row.takenNumber.isEmpty())
+                db.exec("insert into " + kTakenNumbers + "(fykh) values(:fykh)",
+                        {{":fykh", row.takenNumber}});
+            continue;
+        }
+        const ImportedMember& m = *row.member;
+        insertCard(db, m, now, kStagedCards);
+        if (!moneyIsZero(m.kxhje)) {
+            // The balance enters the deposit records as credited, not as money taken today:
+            // nothing was paid, so `ckje` is 0 and no payment record is written.
+            insertDepositRecord(db,
+                                {QString::number(deposits++), m.fykh, m.fyxm, m.yhfs, m.yhfssm, m.fydj, czy,
+                                 remark, QStringLiteral("导入"), QString(""), m.cphm, m.ppxh, now, 0.0,
+                                 m.kxhje, 0.0, m.kxhje},
+                                kStagedDeposits);
+        }
+        ++done;
+        if (progress && (done % 500 == 0 || done == report.accepted)) progress(done, report.accepted);
+    }
+}
+
+// True when the store still agrees with what the staged rows were checked against: the levels and
+// schemes are the same, no staged number was issued meanwhile and no number refused as taken was
+// freed.
+bool stagingStillHolds(Database& db, const KnownData& checked) {
+    const KnownData now = readLevelsAndSchemes(db);
+    if (now.levels != checked.levels || now.schemes != checked.schemes) return false;
+    if (db.scalar("select count(*) from " + kStagedCards +
+                  " s where exists (select 1 from fy_khkhb k where "
+                  "k.fykh=s.fykh)")
+            .toInt() > 0)
+        return false;
+    return db.scalar("select count(*) from " + kTakenNumbers +
+                     " t where not exists (select 1 from fy_khkhb k "
+                     "where k.fykh=t.fykh)")
+               .toInt() == 0;
+}
+
+} // namespace
+
 Outcome<ImportReport> importMembers(Services& services, const ImportTable& table,
                                     const ImportMapping& mapping, const ImportOptions& options,
                                     const ImportProgress& progress) {
+    if (auto refused = refusalWithoutGrant(services.session, "s_drfy")) return *refused;
     using R = Outcome<ImportReport>;
     if (const auto refusal = mappingRefusal(mapping)) return *refusal;
     const QDateTime now = services.clock.now();
-    // Everything that needs only the file is done before the write lock is taken.
-    const ImportReport converted = convertRows(table, mapping, now.date());
     const QString remark = importRemark(options.fileName);
+    const QString czy = services.session.operatorCode;
+    const QString operatorNumber = services.session.operatorNumber;
     Database& db = services.db;
-    return writeAll<ImportReport>(
+    const auto failed = [](const DbError& e) {
+        return Refusal{tr("导入失败，没有导入任何会员：") + e.message(), {}, tr("错误")};
+    };
+
+    // Everything but the copy is done before the write lock is taken: the file's checks, pinyin
+    // initials, the checks against the store, and the staged rows.
+    ImportReport staged = convertRows(table, mapping, now.date());
+    KnownData known;
+    try {
+        createStaging(db);
+        known = readKnownData(db);
+    } catch (const DbError& e) {
+        dropStagingQuietly(db);
+        return failed(e);
+    }
+    resolveRows(staged, mapping, known, options);
+    if (staged.accepted == 0) {
+        dropStagingQuietly(db);
+        return R::refuse(tr("没有可以导入的会员！"));
+    }
+    const auto stagedOk = editScratch<Done>(
+        db,
+        [&]() -> Outcome<Done> {
+            stageRows(db, staged, now, czy, remark, progress);
+            return Done{};
+        },
+        failed);
+    if (!stagedOk) {
+        dropStagingQuietly(db);
+        return stagedOk.refusal();
+    }
+
+    const R written = writeAll<ImportReport>(
         db,
         [&]() -> R {
-            // A conflict runs this again: each run starts from the converted rows.
-            ImportReport report = converted;
-            // The database part of the checks runs under the lock, so a card issued meanwhile at
-            // another counter is refused here instead of failing the write.
-            KnownData known = readKnownData(db);
-            resolveRows(report, mapping, known, options);
-            if (report.accepted == 0) return R::refuse(tr("没有可以导入的会员！"));
-
-            const int withBalance = static_cast<int>(
-                std::count_if(report.rows.cbegin(), report.rows.cend(),
-                              [](const ImportRow& r) { return r.member && !moneyIsZero(r.member->kxhje); }));
-            const QString operatorNumber = services.session.operatorNumber;
-            std::optional<SerialRun> serials;
+            ImportReport report = staged;
+            // Rarely the store changed between the check and the lock (a card issued or returned
+            // at another counter, a level renamed): then the rows are checked and staged again
+            // under the lock, as the import would have been without staging.
+            if (!stagingStillHolds(db, known)) {
+                report = convertRows(table, mapping, now.date());
+                resolveRows(report, mapping, readKnownData(db), options);
+                if (report.accepted == 0) return R::refuse(tr("没有可以导入的会员！"));
+                clearStaging(db);
+                stageRows(db, report, now, czy, remark, {});
+            }
+            const int withBalance = db.scalar("select count(*) from " + kStagedDeposits).toInt();
             if (withBalance > 0) {
                 report.serial = nextSerial(db, SerialKind::CardIssue, operatorNumber, now.date());
-                serials.emplace(report.serial,
-                                serialPrefix(SerialKind::CardIssue).size() + 6 + operatorNumber.size());
+                const int stem = serialPrefix(SerialKind::CardIssue).size() + 6 + operatorNumber.size();
+                const int width = report.serial.size() - stem;
+                // The n-th record takes the first serial's counter plus n, zero-padded as it is.
+                const QString counter = "cast(:first + cast(jylsh as integer) as text)";
+                db.exec("update " + kStagedDeposits + " set jylsh= :stem || case when length(" + counter +
+                            ") < :width then substr('" + QString(width, '0') + "', 1, :pad - length(" +
+                            counter + ")) else '' end || " + counter,
+                        {{":stem", report.serial.left(stem)},
+                         {":first", report.serial.mid(stem).toLongLong()},
+                         {":width", width},
+                         {":pad", width}});
             }
-            const QString czy = services.session.operatorCode;
-            int done = 0;
-            for (ImportRow& row : report.rows) {
-                if (!row.member) continue;
-                const ImportedMember& m = *row.member;
-                insertCard(db, m, now);
-                // A number freed by an earlier card may have left its loss record behind.
-                if (known.lossRecords.contains(m.fykh))
-                    db.exec("delete from fy_gsb where fykh= :fykh ", {{":fykh", m.fykh}});
-                db.exec("insert into fy_gsb(fykh,fyxm,gsbz,gsrq) values(:fykh,:fyxm,:gsbz,:gsrq)",
-                        {{":fykh", m.fykh},
-                         {":fyxm", m.fyxm},
-                         {":gsbz", QStringLiteral("否")},
-                         {":gsrq", QDate()}});
-                if (!moneyIsZero(m.kxhje)) {
-                    // The balance enters the deposit records as credited, not as money taken today:
-                    // nothing was paid, so `ckje` is 0 and no payment record is written.
-                    insertDepositRecord(db, {serials->take(), m.fykh, m.fyxm, m.yhfs, m.yhfssm, m.fydj, czy,
-                                             remark, QStringLiteral("导入"), QString(""), m.cphm, m.ppxh, now,
-                                             0.0, m.kxhje, 0.0, m.kxhje});
-                }
-                row.imported = true;
-                ++done;
-                if (progress && (done % 500 == 0 || done == report.accepted)) progress(done, report.accepted);
-            }
-            report.imported = done;
+            db.exec("insert into fy_khkhb(" + memberCardColumns() + ") select " + memberCardColumns() +
+                    " from " + kStagedCards);
+            // A number freed by an earlier card may have left its loss record behind.
+            db.exec("delete from fy_gsb where fykh in (select fykh from " + kStagedCards + ")");
+            db.exec("insert into fy_gsb(fykh,fyxm,gsbz,gsrq) select fykh,fyxm,'否',null from " +
+                    kStagedCards);
+            if (withBalance > 0)
+                db.exec("insert into fy_czb(" + depositRecordColumns() + ") select " +
+                        depositRecordColumns() + " from " + kStagedDeposits);
+            dropStaging(db);
+            report.imported = report.accepted;
+            for (ImportRow& row : report.rows)
+                row.imported = row.member.has_value();
             return report;
         },
-        [](const DbError& e) {
-            return Refusal{tr("导入失败，没有导入任何会员：") + e.message(), {}, tr("错误")};
-        });
+        failed);
+    if (!written) dropStagingQuietly(db);
+    return written;
 }

@@ -75,6 +75,7 @@ struct ImportRow {
     QStringList cells;
     std::optional<ImportedMember> member;
     QString refusal;
+    QString takenNumber;   // the card number of a row refused because a card already holds it
     bool imported = false; // set by importMembers for the rows it wrote
     bool accepted() const { return member.has_value(); }
 };
@@ -99,6 +100,9 @@ using ImportProgress = std::function<void(int done, int total)>;
 // initials, the level's discount, no password), its loss record "否", and for a non-zero balance
 // an opening deposit record of kind "导入" whose remark names the file. No money is taken, so no
 // payment record is written. On any failure nothing is imported. Refused when no row is accepted.
+// The rows are checked and staged in temporary tables before the store's write lock is taken; the
+// locked part copies them in a few statements (and checks them again only when the store changed
+// meanwhile), so a long import never makes another counter wait. `progress` follows the staging.
 Outcome<ImportReport> importMembers(Services& services, const ImportTable& table,
                                     const ImportMapping& mapping, const ImportOptions& options,
                                     const ImportProgress& progress = {});

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 
 #include "core/date_text.h"
+#include "core/grants.h"
 #include "core/member_card.h"
 #include "core/money.h"
 #include "core/operation.h"
@@ -155,6 +156,7 @@ QString cardIssueRemark(const Payment& payment, double countAmount) {
 }
 
 Outcome<CardIssueResult> issueCard(Services& services, const MemberFields& typed, const Payment& payment) {
+    if (auto refused = refusalWithoutGrant(services.session, "s_fygl")) return *refused;
     const MemberFields f = normalizedMemberFields(typed);
     const Outcome<CheckedCardIssue> checked = checkCardIssue(services, f);
     if (!checked) return checked.refusal();

@@ -59,7 +59,7 @@ Outcome<CountItemChange> saveCountItem(Services& services, const CountItemEntry&
     if (!(count > 0)) return R::refuse(tr("可用次数必须大于0！"), "count");
     if (!moneyGreater(*amount, 0)) return R::refuse(tr("本次交费必须大于0！"), "amount");
     Database& db = services.db;
-    return writeAll<CountItemChange>(
+    return editScratch<CountItemChange>(
         db,
         [&]() -> Outcome<CountItemChange> {
             const QString number = serial(services);
@@ -80,7 +80,7 @@ Outcome<CountItemChange> saveCountItem(Services& services, const CountItemEntry&
 Outcome<> addPackage(Services& services, const QString& fykh, const QString& fyxm, const QString& package) {
     if (package.isEmpty()) return Outcome<>::refuse(tr("套餐名称不能为空！"), "package");
     Database& db = services.db;
-    return writeAll<Done>(
+    return editScratch<Done>(
         db,
         [&]() -> Outcome<Done> {
             const QList<Row> rows = db.rows("select * from fy_tcb where tcmc= :tcmc ", {{":tcmc", package}});

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 
+#include "core/grants.h"
 #include "core/operation.h"
 #include "platform/clock.h"
 
@@ -40,6 +41,7 @@ Outcome<bool> isCardLost(Database& db, const QString& fykh) {
 }
 
 Outcome<> reportCardLost(Services& services, const MemberPasswordCheck& check, const LossRequest& request) {
+    if (auto refused = refusalWithoutGrant(services.session, "s_fygl")) return *refused;
     const auto card = checkedCard(services, check, request);
     if (!card) return card.refusal();
     Database& db = services.db;
@@ -60,6 +62,7 @@ Outcome<> reportCardLost(Services& services, const MemberPasswordCheck& check, c
 }
 
 Outcome<> cancelCardLoss(Services& services, const MemberPasswordCheck& check, const LossRequest& request) {
+    if (auto refused = refusalWithoutGrant(services.session, "s_fygl")) return *refused;
     const auto card = checkedCard(services, check, request);
     if (!card) return card.refusal();
     Database& db = services.db;

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "cards/lifecycle/card_loss_ops.h"
+#include "core/grants.h"
 #include "core/money.h"
 #include "core/operation.h"
 #include "core/schema.h"
@@ -72,6 +73,7 @@ double moveCountItems(Database& db, const QString& from, const QString& to) {
 } // namespace
 
 Outcome<QString> replaceCard(Services& services, const MemberPasswordCheck& check, const CardReplacement& r) {
+    if (auto refused = refusalWithoutGrant(services.session, "s_fygl")) return *refused;
     using R = Outcome<QString>;
     if (r.oldFykh.isEmpty()) return R::refuse(tr("原会员卡号不能为空！"), kOldCard);
     if (r.newFykh.isEmpty()) return R::refuse(tr("现会员卡号不能为空！"), kNewCard);

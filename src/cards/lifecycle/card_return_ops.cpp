@@ -4,6 +4,7 @@
 
 #include "cards/lifecycle/card_loss_ops.h"
 #include "core/date_text.h"
+#include "core/grants.h"
 #include "core/operation.h"
 #include "core/session.h"
 #include "members/card_list_ops.h"
@@ -55,6 +56,7 @@ Outcome<CheckedCardReturn> checkCardReturn(Services& services, const CardReturnR
 }
 
 Outcome<double> returnCard(Services& services, const CheckedCardReturn& checked) {
+    if (auto refused = refusalWithoutGrant(services.session, "s_fygl")) return *refused;
     using R = Outcome<double>;
     if (const auto refusal = walkInCardRefusal(checked.fykh, "fykh")) return *refusal;
     Database& db = services.db;

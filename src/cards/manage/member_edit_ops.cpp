@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 
 #include "core/date_text.h"
+#include "core/grants.h"
 #include "core/money.h"
 #include "core/operation.h"
 #include "platform/database.h"
@@ -54,6 +55,7 @@ Outcome<MemberFields> loadMemberFields(Database& db, const QString& fykh) {
 }
 
 Outcome<> updateMember(Services& services, const MemberFields& typed) {
+    if (auto refused = refusalWithoutGrant(services.session, "s_fygl")) return *refused;
     using namespace member_field;
     const MemberFields f = normalizedMemberFields(typed);
     if (f.fykh.isEmpty()) return Outcome<>::refuse(tr("会员卡号不能为空！"), kCard);
