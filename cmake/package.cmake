@@ -4,7 +4,8 @@ set(CPACK_PACKAGE_NAME mulan)
 set(CPACK_PACKAGE_VENDOR "沐岚美容")
 set(CPACK_PACKAGE_CONTACT "Mulan maintainers <maintainers@localhost>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "沐岚美容会员管理系统 - beauty salon membership and checkout")
-set(CPACK_PACKAGE_DESCRIPTION
+# One string: set() with several would join them with ";".
+string(CONCAT CPACK_PACKAGE_DESCRIPTION
     "Member cards, deposits and recharges, prepaid service counts, checkout against balance or counts, "
     "points, appointments, SMS and reports for a beauty salon. Simplified Chinese user interface; "
     "SQLite in the user's data folder, or a shared PostgreSQL server for several counters.")

@@ -30,7 +30,14 @@ if [ "$(id -u)" -ne 0 ]; then
   if command -v sudo >/dev/null; then
     as_root=(sudo)
   else
-    echo "setup: installing packages needs root; run this script as root, or as a user with sudo" >&2
+    # Name what is missing and the command that installs it.
+    missing=()
+    for p in "${packages[@]}"; do
+      dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+    done
+    echo "setup: these packages are missing: ${missing[*]}" >&2
+    echo "setup: install them as root (this user has no sudo):" >&2
+    echo "  apt-get update && apt-get install -y --no-install-recommends ${missing[*]}" >&2
     exit 1
   fi
 fi

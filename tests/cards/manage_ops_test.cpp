@@ -1,6 +1,7 @@
 #include "members/card_list_ops.h"
 
 #include "manage_fixture.h"
+#include "support/one_store_skip.h"
 #include "support/test_world.h"
 
 #include <QRegularExpression>
@@ -195,7 +196,7 @@ QStringList planOf(TestWorld& w, const QString& sql, Params params) {
 
 TEST(CardLookUps, EveryLookUpStatementUsesAnIndexNeverAFullScan) {
     TestWorld w(true);
-    if (w.onPostgres()) GTEST_SKIP() << "the plans read are SQLite's";
+    if (w.onPostgres()) GTEST_SKIP() << kOneStoreOnly << "the plans read are SQLite's";
     const QList<std::pair<const char*, PagedQuery>> lookups{
         {"counter", memberLookup("13")},
         {"appointment", memberLookup("13", MemberLookup::Appointment)},

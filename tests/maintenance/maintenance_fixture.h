@@ -2,6 +2,7 @@
 
 #include "core/store.h"
 #include "maintenance/store_copy.h"
+#include "support/one_store_skip.h"
 #include "support/test_world.h"
 
 #include <QDir>
@@ -16,6 +17,7 @@ struct MaintenanceFixture : ::testing::Test {
     void SetUp() override {
         if (w.onPostgres())
             GTEST_SKIP()
+                << kOneStoreOnly
                 << "backup and restore copy the SQLite file; a shared server is backed up with pg_dump "
                    "(the refusal is tested on SQLite)";
         addMember("8001", "张三");

@@ -41,6 +41,11 @@ for dep in libqt6widgets6 libqt6sql6 libqt6sql6-sqlite libqt6svg6 qt6-qpa-plugin
   [[ "$depends" == *"$dep"* ]] || fail "Depends lacks $dep: $depends"
 done
 
+# The description reads as written: no list separators where the build file's pieces join.
+description="$(dpkg-deb -f "$deb" Description)"
+[[ "$description" != *" ;"* ]] || fail "Description has a stray ';': $description"
+[[ "$description" == *"Member cards, deposits"* ]] || fail "Description lacks its text: $description"
+
 dpkg-deb -x "$deb" "$work/root"
 desktop="$work/root/usr/share/applications/mulan.desktop"
 if ! desktop-file-validate "$desktop"; then fail "desktop-file-validate"; fi

@@ -7,6 +7,7 @@
 #include "statistics/shift_ops.h"
 #include "statistics/stock_stats_ops.h"
 
+#include "support/one_store_skip.h"
 #include "support/query_plan.h"
 #include "support/test_world.h"
 
@@ -31,7 +32,8 @@ ConsumptionFilter consumption(const QString& from, const QString& to, const QStr
 // of members, payments, deposits or consumptions, whatever the shop's size.
 TEST(StatisticsQueryPlans, APeriodOrACardNeverScansAGrowingTable) {
     TestWorld w(true);
-    if (w.db.dialect().kind() != Dialect::Sqlite) GTEST_SKIP() << "plans are read from SQLite";
+    if (w.db.dialect().kind() != Dialect::Sqlite)
+        GTEST_SKIP() << kOneStoreOnly << "plans are read from SQLite";
     const ShiftFilter day{"2024-03-04", "0:00:00", "2024-03-04", "23:59:59", {}};
     const ShiftFilter dayOfOperator{"2024-03-04", "8:00", "2024-03-05", "18:00", "001"};
     const QList<std::pair<const char*, Outcome<QueryStatements>>> lists{
@@ -87,7 +89,8 @@ TEST(StatisticsQueryPlans, APeriodOrACardNeverScansAGrowingTable) {
 // The check itself: a statement that reads a whole growing table is caught.
 TEST(StatisticsQueryPlans, AFullScanIsCaught) {
     TestWorld w(true);
-    if (w.db.dialect().kind() != Dialect::Sqlite) GTEST_SKIP() << "plans are read from SQLite";
+    if (w.db.dialect().kind() != Dialect::Sqlite)
+        GTEST_SKIP() << kOneStoreOnly << "plans are read from SQLite";
     EXPECT_FALSE(fullScansIn(w.db, {"select sum(hjje) from fy_xhmxb where sl > 1", {}}).isEmpty());
     EXPECT_FALSE(fullScansIn(w.db, {"select * from fy_czb order by jfsj", {}}).isEmpty());
     EXPECT_TRUE(
