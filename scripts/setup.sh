@@ -10,6 +10,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev libqt6sql6-sqlite libqt6sql6-psql libqt6serialport6-dev
   libxlsxwriter-dev libminizip-dev libicu-dev libsodium-dev
   libgtest-dev libgmock-dev libbenchmark-dev libsqlite3-dev
+  libpq-dev
   qt6-charts-dev libqt6opengl6-dev
   qt6-translations-l10n fonts-noto-cjk xdg-utils
   desktop-file-utils

@@ -122,6 +122,8 @@ Outcome<Done> removeCountUse(Database& db, const QString& service) {
 }
 
 Outcome<Done> discardCountUses(Database& db) {
+    // Starting the list again: a list lost with a connection needs no further word.
+    db.acknowledgeScratchLoss();
     return editScratch<Done>(db, [&]() -> Outcome<Done> {
         db.exec("delete from fy_xhmxlsb ");
         return Done{};
@@ -139,6 +141,7 @@ Outcome<CountUseResult> confirmCountUse(Services& services, const CounterMember&
     const QDateTime now = services.clock.now();
     Database& db = services.db;
     const R out = writeAll<CountUseResult>(db, [&]() -> R {
+        if (const auto lost = scratchListRefusal(db)) return R(*lost);
         CountUseResult result;
         const QList<Row> lines =
             db.rows("select spmc,sum(xhcs) as xhcs from fy_xhmxlsb group by spmc order by min(iid)");

@@ -95,6 +95,8 @@ Outcome<double> remainingUses(Database& db, const QString& fykh) {
 }
 
 Outcome<Done> clearItemList(Database& db) {
+    // Starting the list again: a list lost with a connection needs no further word.
+    db.acknowledgeScratchLoss();
     return editScratch<Done>(db, [&]() -> Outcome<Done> {
         db.exec("delete from fy_xhmxlsb ");
         return Done{};

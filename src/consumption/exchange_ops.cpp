@@ -135,6 +135,8 @@ Outcome<Done> dropPendingExchange(Database& db, int pendingIid) {
 }
 
 Outcome<Done> clearPendingExchanges(Database& db) {
+    // Starting the list again: a list lost with a connection needs no further word.
+    db.acknowledgeScratchLoss();
     return editScratch<Done>(db, [&]() -> Outcome<Done> {
         db.exec("delete from fy_jfdhlsb ");
         return Done{};
@@ -147,6 +149,7 @@ Outcome<int> saveExchanges(Services& services, const ExchangeMember& member) {
     Database& db = services.db;
     const QDateTime now = services.clock.now();
     return writeAll<int>(db, [&]() -> R {
+        if (const auto lost = scratchListRefusal(db)) return R(*lost);
         if (auto refusal = cardRefusal(db, member.fykh)) return *refusal;
         const QList<Row> pending = db.rows(
             "select iid,dhjf,xjf from fy_jfdhlsb where fykh= :fykh order by iid ", {{":fykh", member.fykh}});

@@ -90,6 +90,7 @@ Outcome<SettlementResult> settle(Services& services, const SettlementRequest& re
     Database& db = services.db;
 
     const R out = writeAll<SettlementResult>(db, [&]() -> R {
+        if (const auto lost = scratchListRefusal(db)) return R(*lost);
         const auto card = db.row("select kxhje,yhfs,yhfssm,bcyjedh from fy_khkhb where fykh= :fykh " +
                                      db.dialect().forUpdate(),
                                  {{":fykh", m.fykh}});

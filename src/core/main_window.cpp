@@ -20,6 +20,8 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QTcpSocket>
+#include <QTime>
 #include <QVBoxLayout>
 #include <QWindow>
 
@@ -36,6 +38,14 @@ MainWindow::MainWindow(Services& services, const QString& home, QWidget* parent)
     loginTimer_.setSingleShot(true);
     loginTimer_.setInterval(1000);
     connect(&loginTimer_, &QTimer::timeout, this, [this] { runLogin(); });
+    serverRetryTimer_.setInterval(5000);
+    connect(&serverRetryTimer_, &QTimer::timeout, this, [this] { tryServerAgain(); });
+    services_.db.setConnectionListener([this](bool connected) { showServerConnection(connected); });
+    // An idle counter learns of a server that went away from a light question every few seconds,
+    // not from the operator's next checkout.
+    serverCheckTimer_.setInterval(15000);
+    connect(&serverCheckTimer_, &QTimer::timeout, this, [this] { checkServer(); });
+    if (services_.db.dialect().kind() == Dialect::Postgres) serverCheckTimer_.start();
     // The company name may have been saved in the parameters window just closed.
     connect(mdi_, &QMdiArea::subWindowActivated, this, [this] { refreshTitle(); });
     refreshTitle();
@@ -321,6 +331,70 @@ void MainWindow::openHelpFolder() {
         }
     }
     services_.prompt.openFile(folder);
+}
+
+MainWindow::~MainWindow() {
+    services_.db.setConnectionListener({});
+}
+
+void MainWindow::showServerConnection(bool connected) {
+    if (statusPanels_.size() < 6) return;
+    QLabel* panel = statusPanels_[5];
+    if (connected) {
+        serverRetryTimer_.stop();
+        panel->setStyleSheet(QString());
+        panel->setText(tr("数据库：") + services_.db.description() +
+                       tr("（%1 已重新连接）").arg(QTime::currentTime().toString("HH:mm:ss")));
+    } else {
+        panel->setStyleSheet(QStringLiteral("color: #c00000;"));
+        panel->setText(tr("无法连接数据库服务器 %1，正在重新连接…").arg(services_.db.serverName()));
+        serverRetryTimer_.start();
+    }
+}
+
+void MainWindow::checkServer() {
+    Database& db = services_.db;
+    if (db.isLost() || db.inTransaction()) return;
+    try {
+        db.exec("select 1");
+    } catch (const DbError&) {
+        // The connection listener has shown it and the retries have started.
+    }
+}
+
+void MainWindow::tryServerAgain() {
+    Database& db = services_.db;
+    if (!db.isLost()) {
+        serverRetryTimer_.stop();
+        return;
+    }
+    // Never under an operation's feet; the next tick comes soon.
+    if (db.inTransaction() || serverProbeRunning_) return;
+    const QString host = db.serverHost();
+    if (host.isEmpty() || host.startsWith('/')) {
+        // The local socket: a server that is down refuses at once.
+        db.reconnect();
+        return;
+    }
+    // A server across the network may not answer at all: knock first without blocking the window,
+    // and connect only once it answers.
+    serverProbeRunning_ = true;
+    auto* probe = new QTcpSocket(this);
+    auto finish = [this, probe] {
+        serverProbeRunning_ = false;
+        probe->deleteLater();
+    };
+    connect(probe, &QTcpSocket::connected, this, [this, probe, finish] {
+        probe->abort();
+        finish();
+        if (services_.db.isLost() && !services_.db.inTransaction()) services_.db.reconnect();
+    });
+    connect(probe, &QTcpSocket::errorOccurred, this, [finish] { finish(); });
+    QTimer::singleShot(4000, probe, [probe, finish] {
+        probe->abort();
+        finish();
+    });
+    probe->connectToHost(host, quint16(db.serverPort()));
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

@@ -66,6 +66,13 @@ class MainWindow : public QMainWindow {
     void startSmsConnection();
     void showSmsConnection(const SmsConnection& connection);
     QString statusText(int panel) const;
+    // The shared server's connection on the status line: lost, it says so and the program tries
+    // again in the background every few seconds; back, it says that too.
+    void showServerConnection(bool connected);
+    // One background attempt to reach the server again, and the idle check that notices the
+    // server went away; public for tests.
+    void tryServerAgain();
+    void checkServer();
 
     // Log-in: the handler shows the log-in dialog and returns whether it was accepted.
     void setLoginHandler(std::function<bool()> handler) { loginHandler_ = std::move(handler); }
@@ -92,6 +99,9 @@ class MainWindow : public QMainWindow {
   protected:
     void closeEvent(QCloseEvent* event) override;
 
+  public:
+    ~MainWindow() override;
+
   private:
     void buildMenus();
     void buildNavigator();
@@ -111,6 +121,9 @@ class MainWindow : public QMainWindow {
     QList<QPushButton*> navButtons_;
     QList<QLabel*> statusPanels_;
     QTimer loginTimer_;
+    QTimer serverRetryTimer_;
+    QTimer serverCheckTimer_;
+    bool serverProbeRunning_ = false;
     std::function<bool()> loginHandler_;
     std::function<void()> reminderCheck_;
     std::function<void()> shutdownHook_;

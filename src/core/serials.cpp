@@ -40,7 +40,9 @@ QString nextSerial(Database& db, SerialKind kind, const QString& operatorNumber,
     // is matched as a range so the unique index on the column does the search.
     QString upper = stem;
     upper.back() = QChar(upper.back().unicode() + 1);
-    if (const QString lock = db.dialect().serialLock(); !lock.isEmpty()) db.exec(lock, {{":key", stem}});
+    if (const QString lock = db.dialect().serialLock(); !lock.isEmpty()) {
+        if (const auto r = db.row(lock, {{":key", stem}})) db.noteTransactionId(r->value("xid"));
+    }
     const QString sql = QString("select max(cast(substr(%1, %2) as integer)) as expr1000 from %3 "
                                 "where %1 >= :stem and %1 < :upper")
                             .arg(QLatin1String(s.column))

@@ -1,9 +1,11 @@
 #include "core/settings.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QTextStream>
 #include <QUrl>
+#include <QUrlQuery>
 
 Settings::Settings(QString path) : path_(std::move(path)) {}
 
@@ -35,6 +37,8 @@ const QList<Settings::Key>& Settings::keys() {
         {"database", "name", &Settings::db_name},
         {"database", "user", &Settings::db_user},
         {"database", "password", &Settings::db_password},
+        {"database", "sslmode", &Settings::db_sslmode},
+        {"database", "connect_timeout", &Settings::db_connect_timeout},
     };
     return all;
 }
@@ -44,11 +48,34 @@ bool Settings::usesServer() const {
     return d == "postgresql" || d == "postgres" || d == "pgsql" || d == "qpsql";
 }
 
+namespace {
+
+// The connection settings a command line may replace, in one place for the override and the save.
+constexpr QString Settings::*kDatabaseFields[] = {
+    &Settings::db_driver, &Settings::db_host,     &Settings::db_port,    &Settings::db_name,
+    &Settings::db_user,   &Settings::db_password, &Settings::db_sslmode, &Settings::db_connect_timeout,
+};
+
+} // namespace
+
+QString Settings::databaseSettingsProblem() const {
+    static const QStringList modes{"disable", "allow", "prefer", "require", "verify-ca", "verify-full"};
+    if (!db_sslmode.trimmed().isEmpty() && !modes.contains(db_sslmode.trimmed()))
+        return QStringLiteral("数据库设置 sslmode 的值“%1”无法识别，可用的值：%2。")
+            .arg(db_sslmode, modes.join(QStringLiteral("、")));
+    bool number = false;
+    const int seconds = db_connect_timeout.trimmed().toInt(&number);
+    if (!db_connect_timeout.trimmed().isEmpty() && (!number || seconds < 1 || seconds > 600))
+        return QStringLiteral("数据库设置 connect_timeout 应为 1 到 600 之间的秒数，现在是“%1”。")
+            .arg(db_connect_timeout);
+    return {};
+}
+
 bool Settings::overrideDatabase(const QString& address, QString* error) {
     const QString text = address.trimmed();
-    QList<QString> values;
+    Settings chosen = *this;
     if (text.compare("sqlite", Qt::CaseInsensitive) == 0) {
-        values = {"sqlite", db_host, db_port, db_name, db_user, db_password};
+        chosen.db_driver = "sqlite";
     } else {
         const QUrl url(text, QUrl::StrictMode);
         const QString scheme = url.scheme().toLower();
@@ -61,16 +88,44 @@ bool Settings::overrideDatabase(const QString& address, QString* error) {
                     url.toString(QUrl::RemovePassword);
             return false;
         }
-        values = {"postgresql", url.host(),     QString::number(url.port(5432)),
-                  name,         url.userName(), url.password()};
+        if (!url.password().isEmpty()) {
+            if (error)
+                *error = QStringLiteral("命令行的数据库地址里不能写密码：本机的其他用户都能看到命令行。"
+                                        "请把密码写在 ~/.pgpass 文件中，或写在设置文件 %1 的 [database] 组的 "
+                                        "password 项中。")
+                             .arg(QFileInfo(path_).fileName());
+            return false;
+        }
+        chosen.db_driver = "postgresql";
+        chosen.db_host = url.host();
+        chosen.db_port = QString::number(url.port(5432));
+        chosen.db_name = name;
+        chosen.db_user = url.userName();
+        chosen.db_password.clear();
+        const QUrlQuery query(url);
+        for (const auto& [key, value] : query.queryItems(QUrl::FullyDecoded)) {
+            if (key == QLatin1String("sslmode")) {
+                chosen.db_sslmode = value;
+            } else if (key == QLatin1String("connect_timeout")) {
+                chosen.db_connect_timeout = value;
+            } else {
+                if (error)
+                    *error =
+                        QStringLiteral("数据库地址中的选项“%1”无法识别（可用 sslmode、connect_timeout）。")
+                            .arg(key);
+                return false;
+            }
+        }
+        if (const QString problem = chosen.databaseSettingsProblem(); !problem.isEmpty()) {
+            if (error) *error = problem;
+            return false;
+        }
     }
-    if (fileDatabase_.isEmpty()) fileDatabase_ = {db_driver, db_host, db_port, db_name, db_user, db_password};
-    db_driver = values[0];
-    db_host = values[1];
-    db_port = values[2];
-    db_name = values[3];
-    db_user = values[4];
-    db_password = values[5];
+    if (fileDatabase_.isEmpty())
+        for (auto field : kDatabaseFields)
+            fileDatabase_ << this->*field;
+    for (auto field : kDatabaseFields)
+        this->*field = chosen.*field;
     return true;
 }
 
@@ -113,14 +168,9 @@ bool Settings::save() const {
     QSaveFile f(path_);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Text)) return false;
     Settings file = *this;
-    if (!fileDatabase_.isEmpty()) {
-        file.db_driver = fileDatabase_[0];
-        file.db_host = fileDatabase_[1];
-        file.db_port = fileDatabase_[2];
-        file.db_name = fileDatabase_[3];
-        file.db_user = fileDatabase_[4];
-        file.db_password = fileDatabase_[5];
-    }
+    if (!fileDatabase_.isEmpty())
+        for (qsizetype i = 0; i < fileDatabase_.size(); ++i)
+            file.*kDatabaseFields[i] = fileDatabase_[i];
     QByteArray out;
     QByteArray section;
     for (const auto& k : keys()) {

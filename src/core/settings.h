@@ -39,10 +39,18 @@ class Settings {
     QString db_name = "ravozad";
     QString db_user;
     QString db_password;
+    // How the link to the server is secured (libpq's sslmode: disable, allow, prefer, require,
+    // verify-ca, verify-full; empty: prefer), and how many seconds a connection attempt may take.
+    QString db_sslmode;
+    QString db_connect_timeout = "5";
     bool usesServer() const;
-    // A store named on the command line ("postgresql://user@host:port/name" or "sqlite"): used for
-    // this run and never written back to the file. False, with the reason, for an address that
-    // names neither.
+    // Why the connection settings cannot be used (an unknown sslmode, a timeout that is no
+    // number of seconds); empty when they can.
+    QString databaseSettingsProblem() const;
+    // A store named on the command line ("postgresql://user@host:port/name?sslmode=require&
+    // connect_timeout=5" or "sqlite"): used for this run and never written back to the file. False,
+    // with the reason, for an address that names neither, or that carries a password (every local
+    // user can read a command line).
     bool overrideDatabase(const QString& address, QString* error);
     // The factory password of "admin" in a new store.
     QString admin_password = "8888";

@@ -27,12 +27,19 @@ bool openStore(Database& db, const QString& home, const Settings& settings, cons
                QString* error, bool demo) {
     Database::Options o;
     if (settings.usesServer()) {
+        if (const QString problem = settings.databaseSettingsProblem(); !problem.isEmpty()) {
+            if (error) *error = problem;
+            return false;
+        }
         o.driver = "QPSQL";
         o.host = settings.db_host;
         o.port = settings.db_port.toInt();
         o.name = settings.db_name;
         o.user = settings.db_user;
         o.password = settings.db_password;
+        o.sslMode = settings.db_sslmode.trimmed();
+        if (!settings.db_connect_timeout.trimmed().isEmpty())
+            o.connectTimeout = settings.db_connect_timeout.trimmed().toInt();
     } else {
         QDir dir(home);
         if (!dir.mkpath("dat")) {
@@ -57,6 +64,8 @@ bool openStore(Database& db, const QString& home, const Settings& settings, cons
     try {
         schema::migrate(db, [&] { seedNewDatabase(db, clock, SeedOptions{settings.admin_password, demo}); });
         schema::createScratchTables(db);
+        // A new connection to the server starts with none of this counter's scratch tables.
+        db.setReconnectHook([](Database& again) { schema::createScratchTables(again); });
     } catch (const DbError& e) {
         if (error) *error = e.message();
         db.close();

@@ -2,8 +2,11 @@
 
 #include <QDateTime>
 #include <QRegularExpression>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlRecord>
+#include <QThread>
+#include <libpq-fe.h>
 
 QString Dialect::autoIncrementKey() const {
     return kind_ == Sqlite ? "INTEGER PRIMARY KEY AUTOINCREMENT" : "SERIAL PRIMARY KEY";
@@ -41,7 +44,9 @@ QString Dialect::forUpdate() const {
     return kind_ == Sqlite ? QString() : QStringLiteral(" for update");
 }
 QString Dialect::serialLock() const {
-    return kind_ == Sqlite ? QString() : QStringLiteral("select pg_advisory_xact_lock(hashtext(:key))");
+    return kind_ == Sqlite
+               ? QString()
+               : QStringLiteral("select pg_advisory_xact_lock(hashtext(:key)), txid_current() as xid");
 }
 
 QString Dialect::translate(const QString& sql) const {
@@ -91,6 +96,7 @@ Database::~Database() {
 
 bool Database::open(const Options& options, QString* error) {
     close();
+    options_ = options;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(options.driver, connectionName_);
         if (options.driver == "QPSQL") {
@@ -100,6 +106,10 @@ bool Database::open(const Options& options, QString* error) {
             db.setDatabaseName(options.name);
             db.setUserName(options.user);
             db.setPassword(options.password);
+            // Both values are checked where the settings are read; nothing else reaches the string.
+            QStringList connect{QStringLiteral("connect_timeout=%1").arg(qMax(1, options.connectTimeout))};
+            if (!options.sslMode.isEmpty()) connect << QStringLiteral("sslmode=") + options.sslMode;
+            db.setConnectOptions(connect.join(';'));
             description_ = QStringLiteral("PostgreSQL %1%2:%3/%4")
                                .arg(options.user.isEmpty() ? QString() : options.user + "@",
                                     options.host.isEmpty() ? QStringLiteral("localhost") : options.host)
@@ -136,7 +146,71 @@ bool Database::open(const Options& options, QString* error) {
         close();
         return false;
     }
+    ++generation_;
+    lost_ = false;
+    scratchWritten_ = false;
     return true;
+}
+
+bool Database::reconnect(QString* error) {
+    if (dialect_.kind() != Dialect::Postgres || options_.driver != QLatin1String("QPSQL")) return isOpen();
+    const bool hadScratch = scratchWritten_ || scratchLost_;
+    const Options options = options_;
+    if (!open(options, error)) {
+        options_ = options;
+        lost_ = true;
+        return false;
+    }
+    try {
+        if (reconnectHook_) reconnectHook_(*this);
+    } catch (const DbError& e) {
+        if (error) *error = e.message();
+        close();
+        lost_ = true;
+        return false;
+    }
+    scratchLost_ = hadScratch;
+    if (connectionListener_) connectionListener_(true);
+    return true;
+}
+
+QString Database::serverName() const {
+    if (dialect_.kind() != Dialect::Postgres) return {};
+    return options_.host.isEmpty() ? QStringLiteral("localhost") : options_.host;
+}
+
+Database::Landed Database::landed(qint64 xid) {
+    if (xid == 0) return Landed::Unknown;
+    // A session the server ended may still be finishing its commit for a moment.
+    for (int wait = 0; wait < 25; ++wait) {
+        try {
+            const QString status = scalar("select txid_status(:xid)", {{":xid", xid}}).toString();
+            if (status == QLatin1String("committed")) return Landed::Yes;
+            if (status == QLatin1String("aborted")) return Landed::No;
+            if (status != QLatin1String("in progress")) return Landed::Unknown;
+        } catch (const DbError&) {
+            return Landed::Unknown;
+        }
+        QThread::msleep(200);
+    }
+    return Landed::Unknown;
+}
+
+void Database::connectionLost() {
+    if (lost_) return;
+    lost_ = true;
+    if (connectionListener_) connectionListener_(false);
+}
+
+// libpq knows when the socket to the server is gone, whatever message the failed statement left.
+bool Database::serverConnectionBad() const {
+    if (dialect_.kind() != Dialect::Postgres) return false;
+    const QSqlDatabase h = handle();
+    if (!h.isValid() || !h.driver()) return true;
+    const QVariant v = h.driver()->handle();
+    if (!v.isValid() || qstrcmp(v.typeName(), "PGconn*") != 0) return false;
+    PGconn* conn = *static_cast<PGconn* const*>(v.constData());
+    return conn == nullptr || PQstatus(conn) == CONNECTION_BAD;
 }
 
 void Database::close() {
@@ -170,6 +244,13 @@ static bool isConflictError(const QSqlError& e) {
     return code == "40001" || code == "40P01" || code == "55P03";
 }
 
+// The server ended the session (administrator command, crash, shutdown) or the link to it broke.
+static bool isLostConnectionError(const QSqlError& e) {
+    const QString code = e.nativeErrorCode();
+    return e.type() == QSqlError::ConnectionError || code.startsWith("08") || code == "57P01" ||
+           code == "57P02" || code == "57P03";
+}
+
 static bool isConstraintError(const QSqlError& e) {
     const QString code = e.nativeErrorCode();
     // SQLite: 19 (constraint) and its extended codes; PostgreSQL: class 23 (integrity violation).
@@ -178,7 +259,29 @@ static bool isConstraintError(const QSqlError& e) {
     return text.contains("unique") || text.contains("constraint");
 }
 
+// A statement that changes the store: the data statements, the schema statements and COMMIT, where a
+// transaction reaches the disk.
+static bool isWritingStatement(const QString& sql) {
+    static const QRegularExpression space("\\s");
+    static const QStringList writing{"insert", "update", "delete", "replace",
+                                     "create", "drop",   "alter",  "commit"};
+    const QString s = sql.trimmed();
+    return writing.contains(s.left(s.indexOf(space)).toLower());
+}
+
 QSqlQuery Database::exec(const QString& statement, const Params& params) {
+    // Outside a transaction a statement starts on a working connection when there can be one, and
+    // a read that met a lost one is simply asked again: it changed nothing either way.
+    if (lost_ && depth_ == 0) reconnect();
+    try {
+        return run(statement, params);
+    } catch (const DbError& e) {
+        if (!e.isLost() || depth_ != 0 || isWritingStatement(statement) || !reconnect()) throw;
+    }
+    return run(statement, params);
+}
+
+QSqlQuery Database::run(const QString& statement, const Params& params) {
     if (faultCountdown_ != 0) faultPoint(statement);
     const QString sql = dialect_.translate(statement);
     QSqlQuery q(handle());
@@ -186,29 +289,34 @@ QSqlQuery Database::exec(const QString& statement, const Params& params) {
     // PostgreSQL prepares statements on the server, and schema statements and transaction control
     // cannot be prepared there: a statement without parameters is sent as it stands.
     if (params.isEmpty()) {
-        if (!q.exec(sql)) {
-            const QSqlError e = q.lastError();
-            if (observer_) observer_->statementFailed(sql, e.text());
-            throw DbError(e.text(), sql, isConstraintError(e), isConflictError(e));
-        }
+        if (!q.exec(sql)) fail(sql, q.lastError());
         if (observer_ && depth_ > 0) observer_->statementRun(sql, params);
         return q;
     }
-    if (!q.prepare(sql)) {
-        if (observer_) observer_->statementFailed(sql, q.lastError().text());
-        throw DbError(q.lastError().text(), sql, false);
-    }
+    if (!q.prepare(sql)) fail(sql, q.lastError());
     for (auto it = params.constBegin(); it != params.constEnd(); ++it) {
         const QString name = it.key().startsWith(':') ? it.key() : ":" + it.key();
         q.bindValue(name, dialect_.toDb(it.value()));
     }
-    if (!q.exec()) {
-        const QSqlError e = q.lastError();
-        if (observer_) observer_->statementFailed(sql, e.text());
-        throw DbError(e.text(), sql, isConstraintError(e), isConflictError(e));
-    }
+    if (!q.exec()) fail(sql, q.lastError());
     if (observer_ && depth_ > 0) observer_->statementRun(sql, params);
     return q;
+}
+
+void Database::fail(const QString& sql, const QSqlError& e) {
+    const bool lost = dialect_.kind() == Dialect::Postgres &&
+                      (isLostConnectionError(e) || !isOpen() || serverConnectionBad());
+    QString message = e.text().trimmed();
+    if (lost) {
+        connectionLost();
+        message = QStringLiteral("与数据库服务器 %1 的连接已断开").arg(serverName()) +
+                  (message.isEmpty() ? QString() : QStringLiteral("（%1）").arg(message));
+    } else if (message.isEmpty()) {
+        message = QStringLiteral("数据库没有给出原因的错误");
+    }
+    if (observer_) observer_->statementFailed(sql, message);
+    throw DbError(message, sql, !lost && isConstraintError(e), !lost && isConflictError(e), lost,
+                  lost && commitSent_);
 }
 
 int Database::execAffected(const QString& sql, const Params& params) {
@@ -250,6 +358,9 @@ bool Database::exists(const QString& sql, const Params& params) {
 void Database::begin(bool scratch) {
     if (depth_++ > 0) return;
     rollbackOnly_ = false;
+    commitSent_ = false;
+    scratchTransaction_ = scratch;
+    xid_ = 0;
     try {
         writeTimer_.start();
         exec(scratch ? dialect_.beginScratch() : dialect_.beginWrite());
@@ -267,10 +378,18 @@ void Database::finish(bool commit) {
     rollbackOnly_ = false;
     if (doCommit) {
         try {
+            // The transaction's id, to look up afterwards whether a commit cut off by a lost
+            // connection was stored (serial numbers usually asked for it already).
+            if (dialect_.kind() == Dialect::Postgres && !scratchTransaction_ && xid_ == 0)
+                xid_ = scalar("select txid_current()").toLongLong();
+            commitSent_ = true;
             exec("COMMIT");
+            commitSent_ = false;
+            if (scratchTransaction_) scratchWritten_ = true;
             ++commits_;
             lastWriteNs_ = writeTimer_.nsecsElapsed();
         } catch (...) {
+            commitSent_ = false;
             try {
                 exec("ROLLBACK");
             } catch (...) {
@@ -285,16 +404,6 @@ void Database::finish(bool commit) {
         }
     }
     if (observer_) observer_->transactionEnded(doCommit);
-}
-
-// A statement that changes the store: the data statements, the schema statements and COMMIT, where a
-// transaction reaches the disk.
-static bool isWritingStatement(const QString& sql) {
-    static const QRegularExpression space("\\s");
-    static const QStringList writing{"insert", "update", "delete", "replace",
-                                     "create", "drop",   "alter",  "commit"};
-    const QString s = sql.trimmed();
-    return writing.contains(s.left(s.indexOf(space)).toLower());
 }
 
 void Database::faultPoint(const QString& sql) {

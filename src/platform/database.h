@@ -2,10 +2,12 @@
 
 #include <QElapsedTimer>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QString>
 #include <QVariant>
 #include <QVariantMap>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 
@@ -15,22 +17,29 @@ using Row = QVariantMap;
 
 // A statement failed. `constraint` is set when a unique or key constraint refused the write;
 // `conflict` when the server gave up the transaction because of another counter's (a deadlock or a
-// serialization failure), so the whole operation may be tried again.
+// serialization failure), so the whole operation may be tried again. `lost` when the connection to
+// the server is gone (the server restarted or ended this counter's session); `duringCommit` when it
+// went while COMMIT was on its way, so the transaction may or may not have been stored.
 class DbError : public std::runtime_error {
   public:
-    DbError(const QString& message, const QString& sql, bool constraint, bool conflict = false)
+    DbError(const QString& message, const QString& sql, bool constraint, bool conflict = false,
+            bool lost = false, bool duringCommit = false)
         : std::runtime_error(message.toStdString()), message_(message), sql_(sql), constraint_(constraint),
-          conflict_(conflict) {}
+          conflict_(conflict), lost_(lost), duringCommit_(duringCommit) {}
     QString message() const { return message_; }
     QString sql() const { return sql_; }
     bool isConstraint() const { return constraint_; }
     bool isConflict() const { return conflict_; }
+    bool isLost() const { return lost_; }
+    bool isDuringCommit() const { return duringCommit_; }
 
   private:
     QString message_;
     QString sql_;
     bool constraint_;
     bool conflict_;
+    bool lost_;
+    bool duringCommit_;
 };
 
 // The differences between the embedded SQLite store and a shared PostgreSQL server.
@@ -61,7 +70,8 @@ class Dialect {
     QString forUpdate() const;
     // A statement, taking :key, that holds a lock named by the key until the transaction ends; empty
     // where the transaction's write lock already serialises. Serial numbers take it before reading
-    // the day's highest number.
+    // the day's highest number. On PostgreSQL it also returns the transaction's id (column "xid"),
+    // by which a commit cut off by a lost connection is looked up afterwards.
     QString serialLock() const;
     // Converts a bound value to what the driver stores (dates as ISO text on SQLite).
     QVariant toDb(const QVariant& value) const;
@@ -98,7 +108,12 @@ class Database {
         QString name;
         QString user;
         QString password;
+        QString sslMode;        // libpq's sslmode; empty: libpq's default
+        int connectTimeout = 5; // seconds a connection attempt may take, so no window hangs for minutes
     };
+
+    // Whether a transaction whose COMMIT was cut off by a lost connection was stored.
+    enum class Landed { Yes, No, Unknown };
 
     explicit Database(const QString& connectionName = "main");
     ~Database();
@@ -122,6 +137,35 @@ class Database {
 
     bool inTransaction() const { return depth_ > 0; }
 
+    // The shared server: a connection the server ended (restart, terminated session) is noticed by
+    // the statement that meets it, which throws DbError with isLost(). reconnect() opens a new one
+    // with the same options; `generation()` counts the connections opened so far.
+    bool reconnect(QString* error = nullptr);
+    bool isLost() const { return lost_; }
+    int generation() const { return generation_; }
+    // The server's name as the operator knows it (host, or "localhost"); empty on SQLite.
+    QString serverName() const;
+    QString serverHost() const { return options_.host; }
+    int serverPort() const { return options_.port; }
+    // Run after every reconnect, on the new connection (recreating this counter's scratch tables).
+    void setReconnectHook(std::function<void(Database&)> hook) { reconnectHook_ = std::move(hook); }
+    // Told when the connection is lost (false) and when it is back (true).
+    void setConnectionListener(std::function<void(bool connected)> listener) {
+        connectionListener_ = std::move(listener);
+    }
+    // The id of the current (or last) write transaction on PostgreSQL, once a serial lock or the
+    // commit asked for it; 0 when unknown.
+    qint64 transactionId() const { return xid_; }
+    void noteTransactionId(const QVariant& xid) { xid_ = xid.toLongLong(); }
+    // After a reconnect: whether the transaction `xid` was stored before the connection went.
+    Landed landed(qint64 xid);
+
+    // The scratch lists (temporary tables) live in the connection and go with it. After a
+    // reconnect that lost lists with rows in them, scratchLost() is true until a window starts its
+    // list again (acknowledgeScratchLoss()).
+    bool scratchLost() const { return scratchLost_; }
+    void acknowledgeScratchLoss() { scratchLost_ = false; }
+
     // The observer (none by default) is told what happens on this connection; it must outlive it.
     void setObserver(DatabaseObserver* observer) { observer_ = observer; }
 
@@ -138,8 +182,23 @@ class Database {
     void finish(bool commit);
     void faultPoint(const QString& sql);
 
+    QSqlQuery run(const QString& sql, const Params& params);
+    [[noreturn]] void fail(const QString& sql, const QSqlError& error);
+    void connectionLost();
+    bool serverConnectionBad() const;
+
     QString connectionName_;
     QString description_;
+    Options options_;
+    int generation_ = 0;
+    bool lost_ = false;
+    bool commitSent_ = false;
+    bool scratchWritten_ = false;
+    bool scratchLost_ = false;
+    bool scratchTransaction_ = false;
+    qint64 xid_ = 0;
+    std::function<void(Database&)> reconnectHook_;
+    std::function<void(bool)> connectionListener_;
     Dialect dialect_;
     int depth_ = 0;
     bool rollbackOnly_ = false;

@@ -5,6 +5,7 @@
 #include "core/session.h"
 #include "core/version.h"
 
+#include "support/one_store_skip.h"
 #include "support/test_world.h"
 
 #include <QAction>
@@ -16,6 +17,7 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QThread>
 #include <gtest/gtest.h>
 
 namespace {
@@ -180,4 +182,23 @@ TEST_F(MainWindowFixture, TitleAndAboutShowTheCompanyAndVersion) {
     reloadParameters(w.db, w.session, w.settings);
     main.openWindow("s_fyksz");
     EXPECT_EQ(QGuiApplication::applicationDisplayName(), "");
+}
+
+// The server ending this counter's session: the idle check notices, the counter reconnects, and
+// the status line says the connection is back.
+TEST_F(MainWindowFixture, TheStatusLineFollowsTheSharedServerConnection) {
+    if (!w.onPostgres()) GTEST_SKIP() << kOneStoreOnly << "the connection to a shared server";
+    const int generation = w.db.generation();
+    Database admin("status_admin");
+    QString error;
+    ASSERT_TRUE(w.openAnotherConnection(admin, &error)) << error.toStdString();
+    const QVariant pid = w.db.scalar("select pg_backend_pid()");
+    admin.exec("select pg_terminate_backend(:pid)", {{":pid", pid}});
+    for (int i = 0; i < 50 && admin.exists("select 1 from pg_stat_activity where pid= :pid", {{":pid", pid}});
+         ++i)
+        QThread::msleep(20);
+    main.checkServer();
+    EXPECT_GT(w.db.generation(), generation);
+    EXPECT_FALSE(w.db.isLost());
+    EXPECT_TRUE(main.statusText(5).contains("已重新连接")) << main.statusText(5).toStdString();
 }

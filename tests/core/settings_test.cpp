@@ -96,28 +96,37 @@ TEST(Settings, TheStoreIsItsOwnGroupAndEarlierFilesStillRead) {
 TEST(Settings, TheCommandLineNamesTheStoreForThisRunOnly) {
     struct Case {
         const char* address;
-        bool accepted;
-        const char *driver, *host, *port, *name, *user, *password;
+        const char* refusal; // how the refusal starts; null when accepted
+        const char *driver, *host, *port, *name, *user, *sslmode, *timeout;
     };
     const Case cases[] = {
-        {"postgresql://mulan@192.168.1.10:5433/ravozad", true, "postgresql", "192.168.1.10", "5433",
-         "ravozad", "mulan", ""},
-        {"postgres://kasse:geheim@db.local/salon", true, "postgresql", "db.local", "5432", "salon", "kasse",
-         "geheim"},
-        {"postgresql://localhost/", false, "", "", "", "", "", ""},
-        {"mysql://u@h/db", false, "", "", "", "", "", ""},
-        {"postgresql://u@h/a/b", false, "", "", "", "", "", ""},
-        {"sqlite", true, "sqlite", "", "5432", "ravozad", "", ""},
+        {"postgresql://mulan@192.168.1.10:5433/ravozad", nullptr, "postgresql", "192.168.1.10", "5433",
+         "ravozad", "mulan", "", "5"},
+        {"postgresql://mulan@branch.example/salon?sslmode=verify-full&connect_timeout=3", nullptr,
+         "postgresql", "branch.example", "5432", "salon", "mulan", "verify-full", "3"},
+        // Every local user can read a command line: a password there is refused, never used.
+        {"postgres://kasse:geheim@db.local/salon", "命令行的数据库地址里不能写密码", "", "", "", "", "", "",
+         ""},
+        {"postgresql://u@h/salon?sslmode=always", "数据库设置 sslmode", "", "", "", "", "", "", ""},
+        {"postgresql://u@h/salon?connect_timeout=0", "数据库设置 connect_timeout", "", "", "", "", "", "",
+         ""},
+        {"postgresql://u@h/salon?host=elsewhere", "数据库地址中的选项“host”", "", "", "", "", "", "", ""},
+        {"postgresql://localhost/", "无法识别的数据库地址", "", "", "", "", "", "", ""},
+        {"mysql://u@h/db", "无法识别的数据库地址", "", "", "", "", "", "", ""},
+        {"postgresql://u@h/a/b", "无法识别的数据库地址", "", "", "", "", "", "", ""},
+        {"sqlite", nullptr, "sqlite", "", "5432", "ravozad", "", "", "5"},
     };
     for (const Case& c : cases) {
         QTemporaryDir dir;
         Settings s(dir.filePath("mulan.ini"));
         QString error;
-        EXPECT_EQ(s.overrideDatabase(c.address, &error), c.accepted) << c.address;
-        if (!c.accepted) {
-            EXPECT_TRUE(error.startsWith("无法识别的数据库地址")) << c.address;
+        EXPECT_EQ(s.overrideDatabase(c.address, &error), c.refusal == nullptr) << c.address;
+        if (c.refusal) {
+            EXPECT_TRUE(error.startsWith(QString::fromUtf8(c.refusal)))
+                << c.address << " " << error.toStdString();
             EXPECT_FALSE(error.contains("geheim"));
             EXPECT_EQ(s.db_driver, "sqlite") << "a refused address changes nothing";
+            EXPECT_EQ(s.db_password, "");
             continue;
         }
         EXPECT_EQ(s.db_driver, c.driver) << c.address;
@@ -125,13 +134,26 @@ TEST(Settings, TheCommandLineNamesTheStoreForThisRunOnly) {
         EXPECT_EQ(s.db_port, c.port) << c.address;
         EXPECT_EQ(s.db_name, c.name) << c.address;
         EXPECT_EQ(s.db_user, c.user) << c.address;
-        EXPECT_EQ(s.db_password, c.password) << c.address;
+        EXPECT_EQ(s.db_sslmode, c.sslmode) << c.address;
+        EXPECT_EQ(s.db_connect_timeout, c.timeout) << c.address;
         // Saving keeps what the file said.
         ASSERT_TRUE(s.save());
         Settings back(s.path());
         ASSERT_TRUE(back.load());
         EXPECT_EQ(back.db_driver, "sqlite") << c.address;
         EXPECT_EQ(back.db_host, "") << c.address;
-        EXPECT_EQ(back.db_password, "") << c.address;
+        EXPECT_EQ(back.db_sslmode, "") << c.address;
     }
+}
+
+TEST(Settings, ConnectionSettingsTheClientLibraryWouldNotTakeAreNamed) {
+    Settings s;
+    EXPECT_EQ(s.databaseSettingsProblem(), "");
+    s.db_sslmode = "require";
+    EXPECT_EQ(s.databaseSettingsProblem(), "");
+    s.db_sslmode = "require;host=evil";
+    EXPECT_TRUE(s.databaseSettingsProblem().contains("sslmode"));
+    s.db_sslmode.clear();
+    s.db_connect_timeout = "5 s";
+    EXPECT_TRUE(s.databaseSettingsProblem().contains("connect_timeout"));
 }

@@ -79,6 +79,7 @@ Outcome<RenewalResult> renewCountItems(Services& services, const QString& cardNu
     Database& db = services.db;
 
     return writeAll<RenewalResult>(db, [&]() -> R {
+        if (const auto lost = scratchListRefusal(db)) return R(*lost);
         if (const auto refusal = renewalRefusal(db, fykh)) return *refusal;
         const QList<Row> pending =
             db.rows(QString("select %1 from fy_csxhxmb where fykh= :fykh order by iid").arg(kItemColumns),

@@ -176,6 +176,7 @@ Outcome<CardIssueResult> issueCard(Services& services, const MemberFields& typed
     return writeAll<CardIssueResult>(
         db,
         [&]() -> Outcome<CardIssueResult> {
+            if (const auto lost = scratchListRefusal(db)) return Outcome<CardIssueResult>(*lost);
             const QString serial =
                 nextSerial(db, SerialKind::CardIssue, services.session.operatorNumber, today);
             insertPaymentRecord(db, {serial, f.fykh, f.fyxm, czy, now, QStringLiteral("充值")}, payment);

@@ -1,0 +1,209 @@
+// A counter on the shared server when the server goes away: its session ended by the server, or
+// the whole server restarted in the middle of a run. Every checkout reported done is stored once,
+// none twice, the balance ends exact, and the counter goes on without a restart.
+
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QSet>
+#include <QThread>
+
+#include "atomic/store_backend.h"
+#include "consumption/counter_ops.h"
+#include "consumption/item_ops.h"
+#include "consumption/settlement_ops.h"
+#include "core/operation.h"
+
+namespace {
+
+std::unique_ptr<TestWorld> serverWorld() {
+    if (const auto why = backendUnavailable(Backend::Postgres)) return nullptr;
+    return openWorld(Backend::Postgres);
+}
+
+#define SERVER_WORLD(w)                                                                                      \
+    auto w = serverWorld();                                                                                  \
+    if (!w) GTEST_SKIP() << text(*backendUnavailable(Backend::Postgres))
+
+ItemMember member(TestWorld& w, const QString& fykh) {
+    const auto card = w.db.row("select * from fy_khkhb where fykh= :k", {{":k", fykh}});
+    const auto factors = levelFactors(w.db, card->value("fydj").toString());
+    return {fykh,
+            card->value("fyxm").toString(),
+            card->value("fydj").toString(),
+            card->value("yhfs").toString(),
+            card->value("cphm").toString(),
+            card->value("ppxh").toString(),
+            factors.value()};
+}
+
+// The counter's steps for one checkout of one 修眉 paid from the card; the first refusal is returned.
+Outcome<SettlementResult> checkout(TestWorld& w, const QString& fykh) {
+    using R = Outcome<SettlementResult>;
+    ItemMember m;
+    try {
+        m = member(w, fykh);
+    } catch (const DbError& e) {
+        return R::refuse(e.message()); // the window's own read met the server down
+    }
+    if (const auto cleared = clearItemList(w.db); !cleared) return R::refuse(cleared.message());
+    const auto goods = goodsByName(w.db, QStringLiteral("修眉"));
+    if (!goods) return R::refuse(goods.message());
+    if (const auto added = addLine(w.services, m, *goods.value(), "1", LineKind::Sale); !added)
+        return R::refuse(added.message());
+    Payment p;
+    p.mode = PaymentMode::StoredValue;
+    p.due = itemTotal(w.db).value();
+    p.dueText = QString::number(p.due, 'f', 2);
+    return settleCheckout(w.services, {{m.fykh, m.fyxm, m.fydj, m.yhfs, m.cphm, m.ppxh}, p, {}, {}});
+}
+
+double balance(Database& db, const QString& fykh) {
+    return db.scalar("select kxhje from fy_khkhb where fykh= :k", {{":k", fykh}}).toDouble();
+}
+
+// Ends this counter's session from another connection, as an administrator or a server shutting
+// down would.
+void endSession(TestWorld& w) {
+    const qlonglong pid = w.db.scalar("select pg_backend_pid()").toLongLong();
+    Database admin("server_loss_admin");
+    QString error;
+    ASSERT_TRUE(w.openAnotherConnection(admin, &error)) << text(error);
+    admin.exec("select pg_terminate_backend(:pid)", {{":pid", pid}});
+    // The server needs a moment to end it.
+    for (int i = 0; i < 50 && admin.exists("select 1 from pg_stat_activity where pid= :pid", {{":pid", pid}});
+         ++i)
+        QThread::msleep(20);
+}
+
+} // namespace
+
+TEST(ServerLoss, ASessionEndedBetweenTwoCheckoutsIsReopenedAndTheSecondCheckoutLandsOnce) {
+    SERVER_WORLD(w);
+    const double before = balance(w->db, "8001");
+    const auto first = checkout(*w, "8001");
+    ASSERT_TRUE(first.ok()) << text(first.message());
+    const double charge = before - first->balanceAfter;
+    ASSERT_GT(charge, 0);
+
+    endSession(*w);
+    const int generation = w->db.generation();
+    const auto second = checkout(*w, "8001");
+    ASSERT_TRUE(second.ok()) << text(second.message());
+    EXPECT_GT(w->db.generation(), generation) << "the counter opened a new connection";
+    EXPECT_FALSE(w->db.isLost());
+    EXPECT_EQ(w->count("fy_xhhzb", "pzhm= :a or pzhm= :b", {{":a", first->pzhm}, {":b", second->pzhm}}), 2);
+    EXPECT_NEAR(balance(w->db, "8001"), before - 2 * charge, 0.001);
+}
+
+TEST(ServerLoss, AListLostWithTheSessionIsNeverSettledHalf) {
+    SERVER_WORLD(w);
+    const double before = balance(w->db, "8001");
+    const ItemMember m = member(*w, "8001");
+    ASSERT_TRUE(clearItemList(w->db));
+    const auto goods = goodsByName(w->db, QStringLiteral("修眉"));
+    ASSERT_TRUE(addLine(w->services, m, *goods.value(), "2", LineKind::Sale));
+    const int checkouts = w->count("fy_xhhzb");
+
+    endSession(*w);
+    Payment p;
+    p.mode = PaymentMode::StoredValue;
+    p.due = 60;
+    p.dueText = "60.00";
+    const auto settled =
+        settleCheckout(w->services, {{m.fykh, m.fyxm, m.fydj, m.yhfs, m.cphm, m.ppxh}, p, {}, {}});
+    ASSERT_FALSE(settled.ok());
+    EXPECT_TRUE(settled.message().contains(QStringLiteral("未完成的单据"))) << text(settled.message());
+    EXPECT_EQ(w->count("fy_xhhzb"), checkouts);
+    EXPECT_DOUBLE_EQ(balance(w->db, "8001"), before);
+
+    // The operator enters the list again and it settles.
+    const auto again = checkout(*w, "8001");
+    ASSERT_TRUE(again.ok()) << text(again.message());
+    EXPECT_EQ(w->count("fy_xhhzb"), checkouts + 1);
+}
+
+TEST(ServerLoss, AReadAfterTheSessionEndedIsAnsweredOnANewConnection) {
+    SERVER_WORLD(w);
+    endSession(*w);
+    const auto lines = consumptionHistory(w->db, "8001");
+    EXPECT_TRUE(lines.ok()) << text(lines.message());
+}
+
+TEST(ServerLoss, ALookUpOfACommitAnswersWhetherItLanded) {
+    SERVER_WORLD(w);
+    {
+        Transaction tx(w->db);
+        w->db.exec("update fy_khkhb set kxhje=kxhje where fykh='8001'");
+        tx.commit();
+    }
+    const qint64 committed = w->db.transactionId();
+    ASSERT_NE(committed, 0);
+    EXPECT_EQ(w->db.landed(committed), Database::Landed::Yes);
+    qint64 rolledBack = 0;
+    {
+        Transaction tx(w->db);
+        rolledBack = w->db.scalar("select txid_current()").toLongLong();
+        w->db.exec("update fy_khkhb set kxhje=kxhje where fykh='8001'");
+    }
+    EXPECT_EQ(w->db.landed(rolledBack), Database::Landed::No);
+    EXPECT_EQ(w->db.landed(0), Database::Landed::Unknown);
+}
+
+// MULAN_TEST_PG_RESTART is the command that restarts the test server (the test script sets it for
+// the server it starts).
+TEST(ServerLoss, ACheckoutRunThroughAServerRestartStoresEachReportedCheckoutOnce) {
+    const QStringList restart = qEnvironmentVariable("MULAN_TEST_PG_RESTART").split(' ', Qt::SkipEmptyParts);
+    if (restart.isEmpty())
+        GTEST_SKIP() << "MULAN_TEST_PG_RESTART does not say how to restart the test server";
+    SERVER_WORLD(w);
+    const double before = balance(w->db, "8001");
+    const int stored = w->count("fy_xhhzb");
+    const int wanted = envInt("MULAN_RESTART_CHECKOUTS", 30);
+
+    QProcess restarting;
+    bool restartStarted = false;
+    int generationAtRestart = 0;
+    QStringList done;
+    int refused = 0, unknown = 0, doneAfterRestart = 0;
+    double charge = 0;
+    QElapsedTimer clock;
+    clock.start();
+    while (done.size() < wanted && clock.elapsed() < 120000) {
+        if (!restartStarted && done.size() == wanted / 3) {
+            restarting.start(restart.first(), restart.mid(1));
+            ASSERT_TRUE(restarting.waitForStarted()) << text(restarting.errorString());
+            restartStarted = true;
+            generationAtRestart = w->db.generation();
+        }
+        const auto out = checkout(*w, "8001");
+        if (out.ok()) {
+            if (done.isEmpty()) charge = before - out->balanceAfter;
+            done << out->pzhm;
+            // Done on a connection opened after the server went down.
+            if (restartStarted && w->db.generation() > generationAtRestart) ++doneAfterRestart;
+            continue;
+        }
+        ++refused;
+        if (out.message().contains(QStringLiteral("无法确定"))) ++unknown;
+        QThread::msleep(200);
+    }
+    restarting.waitForFinished(60000);
+    ASSERT_TRUE(restartStarted) << "the run never reached the restart";
+    ASSERT_EQ(restarting.exitCode(), 0) << restarting.readAllStandardError().toStdString();
+    ASSERT_EQ(done.size(), wanted) << "refused " << refused << " times; the counter did not recover";
+    EXPECT_GT(doneAfterRestart, 0);
+
+    Database reader("server_loss_reader");
+    QString error;
+    ASSERT_TRUE(w->openAnotherConnection(reader, &error)) << text(error);
+    for (const QString& pzhm : done)
+        EXPECT_EQ(reader.scalar("select count(*) from fy_xhhzb where pzhm= :p", {{":p", pzhm}}).toInt(), 1)
+            << text(pzhm);
+    const int now = reader.scalar("select count(*) from fy_xhhzb").toInt();
+    // A checkout reported as of unknown fate may have landed; nothing else may have.
+    EXPECT_GE(now - stored, done.size());
+    EXPECT_LE(now - stored, done.size() + unknown);
+    EXPECT_NEAR(balance(reader, "8001"), before - (now - stored) * charge, 0.001);
+}
