@@ -27,6 +27,7 @@ const QList<Settings::Key>& Settings::keys() {
         {"judge", "strautopath", &Settings::strautopath},
         {"judge", "strjczy", &Settings::strjczy},
         {"judge", "autobackup_keep", &Settings::autobackup_keep},
+        {"judge", "autobackup_on_close", &Settings::autobackup_on_close},
         {"judge", "admin_password", &Settings::admin_password},
         {"judge", "report_font", &Settings::report_font},
         {"database", "driver", &Settings::db_driver},
@@ -42,6 +43,12 @@ const QList<Settings::Key>& Settings::keys() {
 bool Settings::usesServer() const {
     const QString d = db_driver.trimmed().toLower();
     return d == "postgresql" || d == "postgres" || d == "pgsql" || d == "qpsql";
+}
+
+bool Settings::backsUpOnClose() const {
+    const QString v = autobackup_on_close.trimmed().toLower();
+    if (v.isEmpty()) return !usesServer();
+    return v == "true" || v == "1" || v == "yes" || v == "on";
 }
 
 bool Settings::overrideDatabase(const QString& address, QString* error) {
@@ -124,6 +131,7 @@ bool Settings::save() const {
     QByteArray out;
     QByteArray section;
     for (const auto& k : keys()) {
+        if (k.field == &Settings::admin_password && factoryPasswordRetired_) continue;
         if (section != k.section) {
             section = k.section;
             out += section == "judge" ? "[Judge]\n" : "\n[" + section + "]\n";
