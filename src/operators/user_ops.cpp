@@ -142,7 +142,12 @@ Outcome<QString> changePassword(Services& s, const QString& code, const QString&
         if (updated == 0) return Outcome<QString>::refuse(tr("原密码输入不对！"));
         return tr("密码成功更改！");
     });
-    if (changed && isSuperUserCode(code)) retireFactoryPassword(s);
+    // Admin's password is no longer the factory one: the settings file stops naming it.
+    if (changed && isSuperUserCode(code) && newPassword != s.settings.admin_password &&
+        !s.settings.factoryPasswordRetired()) {
+        s.settings.retireFactoryPassword();
+        s.settings.save();
+    }
     return changed;
 }
 
