@@ -5,7 +5,6 @@
 #include "core/serials.h"
 #include "platform/clock.h"
 #include "platform/database.h"
-#include "platform/password_hash.h"
 #include "platform/pinyin.h"
 
 namespace {
