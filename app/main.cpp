@@ -17,6 +17,7 @@
 #include "platform/gsm_modem.h"
 #include "platform/logging_prompt.h"
 #include "platform/message_box_prompt.h"
+#include "platform/private_files.h"
 #include "platform/report_output.h"
 #include "platform/rotating_log.h"
 #include "reminders/reminders_install.h"
@@ -78,7 +79,8 @@ int main(int argc, char* argv[]) {
 
     const QString home = programHome(parser.value(homeOption), QCoreApplication::applicationDirPath(),
                                      QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
-    QDir().mkpath(home);
+    // The program's folder holds members' data (store, copies, log): the owner's only.
+    makePrivateFolder(home);
 
     // The log for support, in the program's folder: start-up, log-ins, every confirmed operation,
     // every refusal and every database error. Declared before the connection, which it watches.
@@ -107,13 +109,19 @@ int main(int argc, char* argv[]) {
     Database db;
     db.setObserver(&operationLog);
     operationLog.setOpeningStore(true);
-    const bool opened = openStore(db, home, settings, clock, &error);
+    QString recovered;
+    const bool opened = openStore(db, home, settings, clock, &error, true, &recovered);
     operationLog.setOpeningStore(false);
     if (!opened) {
         log.write(QStringLiteral("错误"), QStringLiteral("data error：") + error);
         QMessageBox::critical(nullptr, QStringLiteral("沐岚美容"),
                               QStringLiteral("data error") + "\n" + error);
         return 1;
+    }
+    if (!recovered.isEmpty()) {
+        // A restore was stopped halfway (a power cut, a crash): the operator learns what the shop holds now.
+        log.write(QStringLiteral("提示"), recovered);
+        QMessageBox::information(nullptr, QStringLiteral("沐岚美容"), recovered);
     }
     Services services{db, session, settings, clock, prompt, sms, reports, dialogs};
     reloadParameters(db, session, settings);
@@ -139,6 +147,7 @@ int main(int argc, char* argv[]) {
     installReminders(main);
     main.showMaximized();
     main.startLoginTimer();
+    main.startStoreWatch();
     const int rc = app.exec();
     settings.save();
     return rc;

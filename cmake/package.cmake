@@ -17,10 +17,11 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # Shared libraries are found by dpkg-shlibdeps; the plug-ins Qt loads at run time (SQLite driver,
-# SVG icons, the X11 platform) and the Chinese fonts are named here.
+# SVG icons, the X11 platform), the Chinese fonts and pg_dump (backups of a shared server) are
+# named here.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "libqt6sql6-sqlite, libqt6svg6, qt6-qpa-plugins, fonts-noto-cjk | fonts-wqy-microhei, xdg-utils")
+    "libqt6sql6-sqlite, libqt6svg6, qt6-qpa-plugins, fonts-noto-cjk | fonts-wqy-microhei, xdg-utils, postgresql-client")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libqt6sql6-psql")
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
 include(CPack)

@@ -15,7 +15,7 @@ packages=(
   qt6-translations-l10n fonts-noto-cjk xdg-utils
   desktop-file-utils
   fonts-wqy-microhei poppler-utils
-  postgresql postgresql-common
+  postgresql postgresql-common postgresql-client
 )
 
 # Nothing to do when apt would install nothing new (a dry run needs no root); installed packages

@@ -50,7 +50,7 @@ void chooseOnEnter(QTableView* view, std::function<void()> choose) {
     view->installEventFilter(new EnterFilter(std::move(choose), view));
 }
 
-bool exportGrid(QTableView* view, Services& services, bool skipMarker) {
+bool exportGrid(QTableView* view, Services& services, bool skipMarker, ExportFile file) {
     auto* model = view->model();
     if (!model) return false;
     int first = 0;
@@ -60,6 +60,7 @@ bool exportGrid(QTableView* view, Services& services, bool skipMarker) {
     for (int c = 0; c < model->columnCount(); ++c)
         if (view->isColumnHidden(c)) hidden << c;
     WorkbookWriter writer;
+    writer.ownerOnly = file == ExportFile::OwnerOnly;
     QString written;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const bool result = exportList(*model, first, services.prompt, writer, &written, hidden);

@@ -12,6 +12,11 @@ void configureGrid(QTableView* view, RowsModel* model);
 // Enter or Return in the grid runs `choose` (the pickers' "确定"); other keys move as usual.
 void chooseOnEnter(QTableView* view, std::function<void()> choose);
 
+// Who may read an exported workbook: the user's umask decides, or only the owner (lists of members'
+// phone numbers).
+enum class ExportFile { UsersUmask, OwnerOnly };
+
 // Exports what the grid shows (hidden columns and the row numbers left out) with the hourglass
 // cursor, then opens the written workbook. `skipMarker` leaves out the first data column too.
-bool exportGrid(QTableView* view, Services& services, bool skipMarker = false);
+bool exportGrid(QTableView* view, Services& services, bool skipMarker = false,
+                ExportFile file = ExportFile::UsersUmask);

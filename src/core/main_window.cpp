@@ -1,5 +1,7 @@
 #include "core/main_window.h"
+
 #include "platform/database.h"
+#include "platform/store_file_check.h"
 
 #include "core/menu_catalogue.h"
 #include "core/session.h"
@@ -293,6 +295,24 @@ QString MainWindow::aboutText() const {
 
 void MainWindow::startLoginTimer() {
     loginTimer_.start();
+}
+
+void MainWindow::startStoreWatch(int intervalMs) {
+    storeWatch_.setInterval(intervalMs);
+    connect(
+        &storeWatch_, &QTimer::timeout, this, [this] { checkStoreFile(); }, Qt::UniqueConnection);
+    storeWatch_.start();
+}
+
+bool MainWindow::checkStoreFile() {
+    if (!storeFileReplaced(services_.db)) return false;
+    if (!storeReplacedShown_) {
+        storeReplacedShown_ = true;
+        storeWatch_.stop();
+        statusPanels_[4]->setText(storeReplacedMessage());
+        services_.prompt.error(storeReplacedMessage(), tr("提示"));
+    }
+    return true;
 }
 
 bool MainWindow::runLogin() {

@@ -82,6 +82,12 @@ class MainWindow : public QMainWindow {
     void addClosingStep(std::function<void()> step) { closingSteps_ << std::move(step); }
     // Starts the one-second log-in timer (start-up and "开始交班").
     void startLoginTimer();
+    // Every few seconds, checks that the store's file is still the one the connection has open:
+    // after a restore made by another program on this PC it is not, every write fails, and the
+    // operator is told once to start the program again.
+    void startStoreWatch(int intervalMs = 5000);
+    // What the watch runs; true when the file was found replaced. Public for tests.
+    bool checkStoreFile();
     // What the timer runs; public for tests.
     bool runLogin();
     void runReminderCheck();
@@ -124,6 +130,8 @@ class MainWindow : public QMainWindow {
     QTimer serverRetryTimer_;
     QTimer serverCheckTimer_;
     bool serverProbeRunning_ = false;
+    QTimer storeWatch_;
+    bool storeReplacedShown_ = false;
     std::function<bool()> loginHandler_;
     std::function<void()> reminderCheck_;
     std::function<void()> shutdownHook_;

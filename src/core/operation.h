@@ -8,6 +8,7 @@
 
 #include "platform/database.h"
 #include "platform/outcome.h"
+#include "platform/store_file_check.h"
 
 // How many times an operation is run again after the server gave its transaction up for another
 // counter's (a deadlock); the last failure is then refused.
@@ -78,6 +79,9 @@ template <class T, class Body> Outcome<T> writeAll(Database& db, Body&& body, co
                     return Outcome<T>(commitUnknownRefusal(db));
                 }
             }
+            // A restore by another program replaced the file under this connection: SQLite's
+            // "readonly database" would not tell the operator what to do.
+            if (storeFileReplaced(db)) return Outcome<T>::refuse(storeReplacedMessage(), {}, QObject::tr("提示"));
             return Outcome<T>(mapError(e));
         }
     }

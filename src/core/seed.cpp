@@ -5,7 +5,6 @@
 #include "core/serials.h"
 #include "platform/clock.h"
 #include "platform/database.h"
-#include "platform/password_hash.h"
 #include "platform/pinyin.h"
 
 namespace {
@@ -21,7 +20,7 @@ void seedSystemRows(Database& db, const Clock& clock, const SeedOptions& o) {
         "values(2,1,'沐岚美容','（请在“其它设置”中填写地址）','（请在“其它设置”中填写电话）','欢迎再次光临',"
         "100,100,'是')");
     db.exec("insert into userk(dm,loginuser,pd,grant1,userid,yfjejx) values('admin','管理员',:pd,'','001',0)",
-            {{":pd", hashPassword(o.adminPassword)}});
+            {{":pd", o.adminPasswordHash}});
     // The walk-in card: its contact fields stay empty (NULL).
     MemberCard walkIn;
     walkIn.fykh = QStringLiteral("0000");

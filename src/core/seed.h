@@ -6,8 +6,8 @@ class Database;
 class Clock;
 
 struct SeedOptions {
-    QString adminPassword; // the factory password of "admin"
-    bool demo = true;      // a few levels, goods, employees and cards to try every screen with
+    QString adminPasswordHash; // the factory password of "admin", hashed before the transaction
+    bool demo = true;          // a few levels, goods, employees and cards to try every screen with
 };
 
 // Fills a new database: the system rows every operation relies on, the function catalogue of the

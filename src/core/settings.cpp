@@ -29,6 +29,7 @@ const QList<Settings::Key>& Settings::keys() {
         {"judge", "strautopath", &Settings::strautopath},
         {"judge", "strjczy", &Settings::strjczy},
         {"judge", "autobackup_keep", &Settings::autobackup_keep},
+        {"judge", "autobackup_on_close", &Settings::autobackup_on_close},
         {"judge", "admin_password", &Settings::admin_password},
         {"judge", "report_font", &Settings::report_font},
         {"database", "driver", &Settings::db_driver},
@@ -69,6 +70,12 @@ QString Settings::databaseSettingsProblem() const {
         return QStringLiteral("数据库设置 connect_timeout 应为 1 到 600 之间的秒数，现在是“%1”。")
             .arg(db_connect_timeout);
     return {};
+}
+
+bool Settings::backsUpOnClose() const {
+    const QString v = autobackup_on_close.trimmed().toLower();
+    if (v.isEmpty()) return !usesServer();
+    return v == "true" || v == "1" || v == "yes" || v == "on";
 }
 
 bool Settings::overrideDatabase(const QString& address, QString* error) {
@@ -174,6 +181,7 @@ bool Settings::save() const {
     QByteArray out;
     QByteArray section;
     for (const auto& k : keys()) {
+        if (k.field == &Settings::admin_password && factoryPasswordRetired_) continue;
         if (section != k.section) {
             section = k.section;
             out += section == "judge" ? "[Judge]\n" : "\n[" + section + "]\n";

@@ -30,6 +30,11 @@ class Settings {
     QString strautopath;
     QString strjczy = "admin";
     QString autobackup_keep = "30"; // automatic copies kept in `strautopath`
+    // Whether this counter makes the automatic copy as it closes: "true" or "false"; empty is the
+    // default, on for the store in the program's folder and off on a shared server, where one
+    // counter is marked to back it up (with pg_dump).
+    QString autobackup_on_close;
+    bool backsUpOnClose() const;
     // The store: "sqlite" (the file in the program folder) or "postgresql" (a server several
     // counters share). An empty host is the local server's socket, an empty user the login name, and
     // an empty password lets the client library read the standard password file (~/.pgpass).
@@ -54,6 +59,10 @@ class Settings {
     bool overrideDatabase(const QString& address, QString* error);
     // The factory password of "admin" in a new store.
     QString admin_password = "8888";
+    // Once admin's password was changed the factory value is no secret worth keeping in the clear:
+    // it is no longer written to the file (a new store is still seeded with it).
+    void retireFactoryPassword() { factoryPasswordRetired_ = true; }
+    bool factoryPasswordRetired() const { return factoryPasswordRetired_; }
     // Font of printed and saved reports. Its glyphs map back to the characters drawn, so saved
     // PDFs can be searched and copied from; a family that is missing or does not is passed over.
     QString report_font = "WenQuanYi Micro Hei";
@@ -69,6 +78,7 @@ class Settings {
     };
     static const QList<Key>& keys();
     QString path_;
+    bool factoryPasswordRetired_ = false;
     // What the file says of the store while the command line overrides it.
     QList<QString> fileDatabase_;
 };

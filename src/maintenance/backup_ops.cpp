@@ -1,7 +1,9 @@
 #include "maintenance/backup_ops.h"
 
+#include "core/grants.h"
 #include "core/settings.h"
 #include "platform/clock.h"
+#include "platform/private_files.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -42,8 +44,9 @@ Outcome<QString> checkBackupFolder(const StoreCopier& copier, const QString& hom
     if (trimmed.isEmpty() || !QFileInfo(trimmed).isDir()) return R(notice(tr("路径不存在，不能备份！")));
     // The data folder in any spelling (a link, a trailing slash, "..") is the same folder.
     const QString data = canonical(QDir(home).filePath("dat"));
-    if (canonical(trimmed) == data || canonical(trimmed) == canonical(QFileInfo(copier.liveFile()).path()))
-        return R(notice(tr("备份路径不对，不能备份！")));
+    const bool besideLive =
+        !copier.liveFile().isEmpty() && canonical(trimmed) == canonical(QFileInfo(copier.liveFile()).path());
+    if (canonical(trimmed) == data || besideLive) return R(notice(tr("备份路径不对，不能备份！")));
     return manualBackupFile(copier, trimmed);
 }
 
@@ -62,24 +65,44 @@ Outcome<Done> writeCheckedCopy(StoreCopier& copier, const QString& file, CopyChe
         QFile::remove(partial);
         return notice(failed + "\n" + checked.message());
     }
-    QFile::setPermissions(partial, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    // The copy was made owner-only from its creation; the rename keeps that.
     std::error_code ec;
-    std::filesystem::rename(std::filesystem::path(partial.toStdString()),
-                            std::filesystem::path(file.toStdString()), ec);
+    std::filesystem::rename(QFile::encodeName(partial).toStdString(), QFile::encodeName(file).toStdString(),
+                            ec);
     if (ec) {
         QFile::remove(partial);
         return notice(failed + "\n" + QString::fromStdString(ec.message()));
     }
+    syncFolder(QFileInfo(file).path());
     return Done{};
 }
 
 Outcome<Done> checkRestoreSource(const StoreCopier& copier, const QString& chosen) {
+    if (const auto possible = copier.canRestore(); !possible) return possible;
     const QString trimmed = chosen.trimmed();
     if (trimmed.isEmpty() || !QFileInfo(trimmed).isFile())
         return notice(tr("以前备份的路径或文件找不到,不能恢复！"));
     if (canonical(trimmed) == canonical(copier.liveFile()))
         return notice(tr("以前备份的路径或文件不对，不能备份！"));
     return Done{};
+}
+
+Outcome<Done> backUp(const Session& session, StoreCopier& copier, const QString& file) {
+    if (auto refused = refusalWithoutGrant(session, "s_sjbf")) return *refused;
+    return writeCheckedCopy(copier, file, CopyCheck::Full);
+}
+
+Outcome<QString> stageRestore(const Session& session, StoreCopier& copier, const QString& chosen) {
+    using R = Outcome<QString>;
+    if (auto refused = refusalWithoutGrant(session, "s_sjbf")) return R(*refused);
+    if (const auto source = checkRestoreSource(copier, chosen); !source) return R(source.refusal());
+    return copier.stageRestore(chosen.trimmed());
+}
+
+Outcome<Done> installRestore(const Session& session, StoreCopier& copier, Database& db,
+                             const QString& staged) {
+    if (auto refused = refusalWithoutGrant(session, "s_sjbf")) return *refused;
+    return copier.installRestore(db, staged);
 }
 
 QString automaticBackupName(const QDateTime& when, const QString& suffix) {
@@ -89,7 +112,7 @@ QString automaticBackupName(const QDateTime& when, const QString& suffix) {
 Outcome<AutomaticBackup> automaticBackup(StoreCopier& copier, const QString& folder, const QDateTime& now,
                                          int keep) {
     using R = Outcome<AutomaticBackup>;
-    if (!QDir().mkpath(folder)) return R(notice(tr("无法创建自动备份目录：") + folder));
+    if (!makePrivateFolder(folder)) return R(notice(tr("无法创建自动备份目录：") + folder));
     const QRegularExpression pattern("^\\d{10}ravOzad" + QRegularExpression::escape(copier.suffix()) + "$");
     AutomaticBackup out;
     out.file = QDir(folder).filePath(automaticBackupName(now, copier.suffix()));
@@ -115,8 +138,8 @@ Outcome<AutomaticBackup> automaticBackup(StoreCopier& copier, const QString& fol
 Outcome<AutomaticBackup> runAutomaticBackup(const QString& home, const Settings& settings,
                                             const QDateTime& now) {
     using R = Outcome<AutomaticBackup>;
-    // A shared server is backed up on the server, not by each counter as it closes.
-    if (settings.usesServer()) return AutomaticBackup{};
+    // On a shared server one counter, marked in its settings, backs the store up as it closes.
+    if (!settings.backsUpOnClose()) return AutomaticBackup{};
     const Clock clock;
     const auto copier = storeCopier(home, settings, clock);
     const R result = [&]() -> R {

@@ -6,6 +6,7 @@
 #include "maintenance/folder_dialogs.h"
 #include "platform/clock.h"
 #include "platform/dialog_runner.h"
+#include "platform/private_files.h"
 #include "platform/prompt.h"
 
 #include <QApplication>
@@ -171,15 +172,15 @@ void TFormxtbf::backup() {
         prompt.warn(copier.message(), copier.refusal().caption);
         return;
     }
-    // The default folder is the program's own: it is made when missing.
-    if (defaultRadio_->isChecked()) QDir().mkpath(defaultFolder());
+    // The default folder is the program's own: it is made when missing, the owner's only.
+    if (defaultRadio_->isChecked()) makePrivateFolder(defaultFolder());
     const auto file = checkBackupFolder(*copier.value(), home_, folder_->text());
     if (!file) {
         prompt.warn(file.message(), file.refusal().caption);
         return;
     }
     const auto written = notice_.run(tr("系统正在进行数据备份,请稍候..."), [&] {
-        return writeCheckedCopy(*copier.value(), file.value(), CopyCheck::Full);
+        return backUp(services_.session, *copier.value(), file.value());
     });
     if (!written) {
         prompt.error(written.message(), written.refusal().caption);
@@ -195,27 +196,33 @@ void TFormxtbf::restore() {
         prompt.info(tr("请您先选择需恢复的源数据路径！"));
         return;
     }
-    if (!prompt.ask(tr("您确定要恢复数据吗?数据如果被恢复,则原有的数据将被覆盖,且不可重新恢复!"), tr("提示")))
-        return;
     const auto copier = storeCopier(home_, services_.settings, services_.clock);
     if (!copier) {
         prompt.warn(copier.message(), copier.refusal().caption);
         return;
     }
+    // A store the program cannot restore is said so before the question.
+    if (const auto possible = copier.value()->canRestore(); !possible) {
+        prompt.warn(possible.message(), possible.refusal().caption);
+        return;
+    }
+    if (!prompt.ask(tr("您确定要恢复数据吗?数据如果被恢复,则原有的数据将被覆盖,且不可重新恢复!"), tr("提示")))
+        return;
     const QString chosen = restore_->text().trimmed();
     const auto source = checkRestoreSource(*copier.value(), chosen);
     if (!source) {
         prompt.warn(source.message(), source.refusal().caption);
         return;
     }
-    const auto staged = notice_.run(tr("系统正在进行数据恢复,请稍候..."),
-                                    [&] { return copier.value()->stageRestore(chosen); });
+    const auto staged = notice_.run(tr("系统正在进行数据恢复,请稍候..."), [&] {
+        return ::stageRestore(services_.session, *copier.value(), chosen);
+    });
     if (!staged) {
         prompt.error(staged.message(), staged.refusal().caption);
         return;
     }
     notice_.begin(tr("系统正在进行数据恢复,请稍候..."));
-    const auto installed = copier.value()->installRestore(services_.db, staged.value());
+    const auto installed = ::installRestore(services_.session, *copier.value(), services_.db, staged.value());
     notice_.end();
     if (!installed) {
         prompt.error(installed.message(), installed.refusal().caption);

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QProcessEnvironment>
 #include <QString>
+#include <QStringList>
+#include <functional>
 #include <memory>
 
 #include "platform/outcome.h"
@@ -13,25 +16,43 @@ class Settings;
 // every page; the automatic copy at shutdown takes the quicker structural check.
 enum class CopyCheck { Quick, Full };
 
-// Makes and brings back copies of the shop's database. The embedded SQLite store copies its file
-// while the program keeps its connection open; a PostgreSQL store would dump with `pg_dump -Fc` and
-// bring back with `pg_restore --single-transaction --exit-on-error`, refused while another counter is
-// connected. Everything but installRestore() runs off the window thread and never touches the
-// program's connection.
+// The steps of putting a restored copy in place of the live store, in order. A power cut may stop
+// a restore after any of them; the next start finishes or undoes it (see openStore).
+enum class RestoreStep {
+    Closed,   // the program's connection is closed
+    SetAside, // the live store is renamed to the set-aside copy: no live file until the next step
+    InPlace,  // the staged copy is renamed to the live store
+    Synced,   // both renames are written through to the disk
+};
+
+// Makes and brings back copies of the shop's database. The embedded SQLite store is copied through
+// SQLite (VACUUM INTO, one read transaction) while the program keeps its connection open; a
+// PostgreSQL store is dumped with `pg_dump -Fc` and brought back by the server's administrator with
+// `pg_restore` (the program refuses to restore it). Everything but installRestore() runs off the
+// window thread and never touches the program's connection.
 class StoreCopier {
   public:
     virtual ~StoreCopier() = default;
+
+    // Called after each step of installRestore(); tests stop a restore there as a power cut would.
+    std::function<void(RestoreStep)> afterRestoreStep;
 
     // The file name ending of a copy (".db" for SQLite).
     virtual QString suffix() const = 0;
     // The live store, when it is a file (empty otherwise).
     virtual QString liveFile() const = 0;
-    // Writes a consistent copy of the live store to `target`, which must not exist yet.
+    // Writes a consistent copy of the live store to `target`, which must not exist yet; the file is
+    // the owner's only from its creation.
     virtual Outcome<Done> makeCopy(const QString& target) = 0;
     // Reads a copy back: readable, undamaged, of a schema version this program can open and with
     // every table and system row the program needs.
     virtual Outcome<Done> checkCopy(const QString& file, CopyCheck check) = 0;
-    // Brings a chosen copy next to the live store and checks it there; returns the staged file.
+    // Why this store cannot be restored by the program; Done when it can.
+    virtual Outcome<Done> canRestore() const = 0;
+    // Brings a chosen copy next to the live store and checks it there; returns the staged file. A
+    // file that another program is writing, or that was left by a program that did not close
+    // normally (its journal lies beside it), is refused: its bytes may hold writes that never
+    // committed. The copy is read through SQLite, never as bare bytes.
     virtual Outcome<QString> stageRestore(const QString& chosen) = 0;
     // On the window thread: closes the program's connection, puts the staged copy in place of the
     // live store (keeping the old one aside), and reopens. When the reopening fails the old store is
@@ -39,6 +60,11 @@ class StoreCopier {
     virtual Outcome<Done> installRestore(Database& db, const QString& staged) = 0;
 };
 
-// The copier for the store the settings name; a refusal for a backend without one yet.
+// The copier for the store the settings name.
 Outcome<std::shared_ptr<StoreCopier>> storeCopier(const QString& home, const Settings& settings,
                                                   const Clock& clock);
+
+// How the counter runs `pg_dump` for the server the settings name: the password only in the
+// environment (a command line is readable by every local user), never prompted for.
+QStringList pgDumpArguments(const Settings& settings, const QString& target);
+QProcessEnvironment pgDumpEnvironment(const Settings& settings);

@@ -29,7 +29,9 @@ Tloginfm::Tloginfm(Services& services, QWidget* parent) : QDialog(parent), servi
                            .arg(services_.settings.admin_password),
                        this);
     hint_->setObjectName("hint");
-    hint_->setVisible(adminHasFactoryPassword(services_));
+    const bool factory = adminHasFactoryPassword(services_);
+    hint_->setVisible(factory);
+    if (!factory) retireFactoryPassword(services_);
     login_ = new QPushButton(tr("登录"), this);
     auto* quit = new QPushButton(tr("退出"), this);
     login_->setAutoDefault(false);

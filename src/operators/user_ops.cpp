@@ -124,14 +124,43 @@ Outcome<QString> changePassword(Services& s, const QString& code, const QString&
                                 const QString& newPassword) {
     if (auto refused = refusalWithoutGrant(s.session, "s_xzczy")) return *refused;
     if (!isValidPassword(newPassword)) return Outcome<QString>::refuse(tr("密码为数字且最大长度为7位"));
-    return operators::writeAll<QString>(s.db, [&]() -> Outcome<QString> {
-        const auto row = s.db.row("select * from userk where dm= :sm", {{":sm", code}});
-        if (!row || !verifyPassword(row->value("pd").toString(), oldPassword))
+    // Hashing is slow: the old password is verified and the new one hashed before the transaction,
+    // which then changes the row only while it still holds the hash that was verified.
+    QString stored;
+    try {
+        const auto row = s.db.row("select pd from userk where dm= :sm", {{":sm", code}});
+        if (row) stored = row->value("pd").toString();
+        if (!row || !verifyPassword(stored, oldPassword))
             return Outcome<QString>::refuse(tr("原密码输入不对！"));
-        s.db.exec("update userk set pd=:aaspd where dm=:qdsm",
-                  {{":aaspd", hashPassword(newPassword)}, {":qdsm", code}});
+    } catch (const DbError& e) {
+        return Outcome<QString>::refuse(e.message(), {}, tr("错误"));
+    }
+    const QString hash = hashPassword(newPassword);
+    auto changed = operators::writeAll<QString>(s.db, [&]() -> Outcome<QString> {
+        const int updated = s.db.execAffected("update userk set pd=:aaspd where dm=:qdsm and pd=:old",
+                                              {{":aaspd", hash}, {":qdsm", code}, {":old", stored}});
+        if (updated == 0) return Outcome<QString>::refuse(tr("原密码输入不对！"));
         return tr("密码成功更改！");
     });
+    // Admin's password is no longer the factory one: the settings file stops naming it.
+    if (changed && isSuperUserCode(code) && newPassword != s.settings.admin_password &&
+        !s.settings.factoryPasswordRetired()) {
+        s.settings.retireFactoryPassword();
+        s.settings.save();
+    }
+    return changed;
+}
+
+void retireFactoryPassword(Services& s) {
+    if (s.settings.factoryPasswordRetired()) return;
+    try {
+        const auto admin = s.db.row("select pd from userk where dm=:dm", {{":dm", "admin"}});
+        if (!admin || verifyPassword(admin->value("pd").toString(), s.settings.admin_password)) return;
+    } catch (const DbError&) {
+        return;
+    }
+    s.settings.retireFactoryPassword();
+    s.settings.save();
 }
 
 Outcome<Done> renameOperator(Services& s, const QString& code, const QString& name) {

@@ -17,6 +17,10 @@ Outcome<QList<Row>> operatorRows(Database& db);
 // True while the row "admin" still has the factory password of the settings.
 bool adminHasFactoryPassword(Services& s);
 
+// Once admin's password is no longer the factory one, the factory value is taken out of the
+// settings file. Run after admin's password changed and when the log-in opens.
+void retireFactoryPassword(Services& s);
+
 struct OperatorRequest {
     QString code;   // `dm`
     QString name;   // `loginuser`

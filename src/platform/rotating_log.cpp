@@ -1,5 +1,7 @@
 #include "platform/rotating_log.h"
 
+#include "platform/private_files.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -7,6 +9,9 @@
 RotatingLog::RotatingLog(QString folder, Options options, std::function<QDateTime()> now)
     : folder_(std::move(folder)), options_(options), now_(std::move(now)) {
     if (options_.keep < 1) options_.keep = 1;
+    // The log names members and amounts: the owner's only. Logs of earlier versions were not.
+    if (QFileInfo::exists(filePath()))
+        QFile::setPermissions(filePath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
 QString RotatingLog::filePath() const {
@@ -34,10 +39,10 @@ void RotatingLog::write(const QString& topic, const QString& text) {
                                 .toUtf8();
 
     QMutexLocker lock(&mutex_);
-    if (!QDir().mkpath(folder_)) return;
+    if (!makePrivateFolder(folder_)) return;
     const qint64 size = QFileInfo(filePath()).size();
     if (size > 0 && size + line.size() > options_.maxBytes) rotate();
     QFile file(filePath());
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) return;
+    if (!openPrivate(file, QIODevice::WriteOnly | QIODevice::Append)) return;
     file.write(line);
 }

@@ -1,10 +1,18 @@
 #include "platform/workbook_writer.h"
 
+#include "platform/private_files.h"
+
+#include <QFile>
 #include <xlsxwriter.h>
 
 bool WorkbookWriter::write(const QString& path, const QStringList& titles, const QList<QVariantList>& rows,
                            QString* error) {
-    const QByteArray file = path.toLocal8Bit();
+    // The library writes into the file it finds, keeping its mode.
+    if (ownerOnly) {
+        QFile::remove(path);
+        if (!createPrivateFile(path, error)) return false;
+    }
+    const QByteArray file = QFile::encodeName(path);
     lxw_workbook* wb = workbook_new(file.constData());
     if (!wb) {
         if (error) *error = QStringLiteral("无法创建文件：") + path;

@@ -5,6 +5,7 @@
 #include "cards/manage/member_edit_window.h"
 #include "cards/manage/member_info_window.h"
 #include "cards/manage/points_threshold_dialog.h"
+#include "core/grid.h"
 #include "core/list_export.h"
 #include "core/main_window.h"
 #include "manage_fixture.h"
@@ -26,6 +27,7 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -149,6 +151,23 @@ TEST_F(ManageWindowFixture, ExportsReloadTheListAndSkipEmptyOnes) {
     w.db.exec("update fy_khkhb set csrq='03-05' where fykh='8003'");
     window->menuAction("导出当天生日的会员手机号")->trigger();
     EXPECT_EQ(exported.last(), QStringList({"8003"}));
+}
+
+// Lists of members' phone numbers are the owner's only, whatever the umask; other exports keep it.
+TEST_F(ManageWindowFixture, PhoneNumberExportsAreOwnerOnly) {
+    window = std::make_unique<TFormfykgl>(services);
+    const QString phones = w.home() + "/phones.xlsx";
+    const QString other = w.home() + "/other.xlsx";
+    w.prompt.files << phones << other;
+    const mode_t mask = ::umask(022);
+    window->menuAction("导出所有有手机的会员手机号")->trigger();
+    QTableView view;
+    view.setModel(window->model());
+    exportGrid(&view, services);
+    ::umask(mask);
+    ASSERT_TRUE(QFileInfo::exists(phones));
+    EXPECT_EQ(QFile::permissions(phones) & 0x0077, 0);
+    EXPECT_NE(QFile::permissions(other) & QFileDevice::ReadOther, 0);
 }
 
 TEST_F(ManageWindowFixture, MalformedThresholdStopsTheExport) {

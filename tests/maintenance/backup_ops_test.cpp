@@ -3,6 +3,7 @@
 #include "maintenance_fixture.h"
 
 #include <QFileInfo>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -310,17 +311,142 @@ TEST_F(BackupOps, AutomaticBackupFailureIsShownAtTheNextStart) {
     EXPECT_FALSE(takeAutomaticBackupFailure(w.home()).has_value());
 }
 
-TEST_F(BackupOps, ASharedServerIsNotCopiedByTheCounter) {
+TEST_F(BackupOps, OnASharedServerOnlyTheMarkedCounterBacksUpAndRestoreIsRefused) {
     Settings server = w.settings;
     server.db_driver = "postgresql";
     const auto copier = storeCopier(w.home(), server, w.clock);
-    ASSERT_FALSE(copier.ok());
-    EXPECT_TRUE(copier.message().contains("pg_dump"));
+    ASSERT_TRUE(copier.ok());
+    EXPECT_EQ(copier.value()->suffix(), ".dump");
+    EXPECT_EQ(manualBackupFile(*copier.value(), "/media/usb"), "/media/usb/ravozad.dump");
+    const auto refused = checkRestoreSource(*copier.value(), live());
+    EXPECT_TRUE(refused.message().contains("pg_restore")) << refused.message().toStdString();
+    EXPECT_TRUE(refused.message().contains("在共享服务器上恢复数据"));
+
+    // Which counter copies the store as it closes.
+    struct Case {
+        QString driver;
+        QString onClose;
+        bool backsUp;
+    };
+    const Case cases[] = {
+        {"sqlite", "", true},         {"sqlite", "false", false},     {"postgresql", "", false},
+        {"postgresql", "true", true}, {"postgresql", "FALSE", false},
+    };
+    for (const Case& c : cases) {
+        Settings s;
+        s.db_driver = c.driver;
+        s.autobackup_on_close = c.onClose;
+        EXPECT_EQ(s.backsUpOnClose(), c.backsUp) << c.driver.toStdString() << " " << c.onClose.toStdString();
+    }
     const auto automatic = runAutomaticBackup(w.home(), server, QDateTime::currentDateTime());
     ASSERT_TRUE(automatic.ok());
     EXPECT_FALSE(automatic->made);
     EXPECT_FALSE(QFileInfo::exists(QDir(w.home()).filePath("backup")));
     EXPECT_FALSE(takeAutomaticBackupFailure(w.home()).has_value());
+}
+
+TEST_F(BackupOps, CopiesAndTheirFoldersAreOwnerOnlyWhateverTheUmask) {
+    const mode_t mask = ::umask(0);
+    const QString manual = manualBackupFile(*copier, folder("usb"));
+    const bool written = writeCheckedCopy(*copier, manual, CopyCheck::Full).ok();
+    w.settings.strautopath = QDir(w.home()).filePath("auto/daily");
+    const auto automatic =
+        runAutomaticBackup(w.home(), w.settings, QDateTime(QDate(2024, 3, 5), QTime(18, 0)));
+    const auto staged = copier->stageRestore(manual);
+    ::umask(mask);
+    ASSERT_TRUE(written);
+    ASSERT_TRUE(automatic.ok()) << automatic.message().toStdString();
+    ASSERT_TRUE(staged.ok()) << staged.message().toStdString();
+    const auto mode = [](const QString& path) {
+        struct stat st {};
+        return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 0777 : 0xFFFF;
+    };
+    EXPECT_EQ(mode(manual), 0600u);
+    EXPECT_EQ(mode(automatic->file), 0600u);
+    EXPECT_EQ(mode(w.settings.strautopath), 0700u);
+    EXPECT_EQ(mode(QDir(w.home()).filePath("auto")), 0700u);
+    EXPECT_EQ(mode(staged.value()), 0600u);
+}
+
+TEST(PgDumpCommand, ThePasswordTravelsInTheEnvironmentOnly) {
+    Settings s;
+    s.db_driver = "postgresql";
+    s.db_host = "db.shop";
+    s.db_port = "5433";
+    s.db_user = "counter";
+    s.db_name = "ravozad";
+    s.db_password = "s3cret-pw";
+    const QStringList args = pgDumpArguments(s, "/media/usb/ravozad.dump.partial");
+    EXPECT_EQ(args, (QStringList{"--format=custom", "--no-password", "--file=/media/usb/ravozad.dump.partial",
+                                 "--host=db.shop", "--port=5433", "--username=counter", "--dbname=ravozad"}));
+    for (const QString& a : args)
+        EXPECT_FALSE(a.contains("s3cret")) << a.toStdString();
+    EXPECT_EQ(pgDumpEnvironment(s).value("PGPASSWORD"), "s3cret-pw");
+    // The local server's socket, the login name and ~/.pgpass: nothing is named.
+    s.db_host.clear();
+    s.db_user.clear();
+    EXPECT_EQ(pgDumpArguments(s, "f"), (QStringList{"--format=custom", "--no-password", "--file=f",
+                                                    "--port=5433", "--dbname=ravozad"}));
+}
+
+// The shared server's copies, on the test server.
+struct PgBackup : ::testing::Test {
+    TestWorld w;
+    void SetUp() override {
+        if (!w.onPostgres()) GTEST_SKIP() << kOneStoreOnly << "pg_dump copies a shared server";
+    }
+};
+
+TEST_F(PgBackup, ADumpIsWrittenOwnerOnlyCheckedAndRotatedLikeTheFileCopies) {
+    w.db.exec("insert into fy_khkhb(fykh,fyxm,fydj,kxhje,drq) values('8001','张三','普通卡',100,:d)",
+              {{":d", w.clock.today()}});
+    const auto copier = storeCopier(w.home(), w.settings, w.clock).value();
+    const QString dir = QDir(w.home()).filePath("usb");
+    QDir().mkpath(dir);
+    const auto file = checkBackupFolder(*copier, w.home(), dir);
+    ASSERT_TRUE(file.ok()) << file.message().toStdString();
+    EXPECT_EQ(QFileInfo(file.value()).fileName(), "ravozad.dump");
+    const mode_t mask = ::umask(0);
+    const auto written = backUp(w.session, *copier, file.value());
+    ::umask(mask);
+    ASSERT_TRUE(written.ok()) << written.message().toStdString();
+    EXPECT_EQ(QFile::permissions(file.value()) & 0x0077, 0);
+    EXPECT_TRUE(copier->checkCopy(file.value(), CopyCheck::Full).ok());
+
+    // A dump of something else is not taken for a copy of the shop.
+    const QString foreign = QDir(dir).filePath("foreign.dump");
+    {
+        QFile f(foreign);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("PGDMP but not really");
+    }
+    EXPECT_FALSE(copier->checkCopy(foreign, CopyCheck::Full).ok());
+
+    // The counter marked for it copies the server as it closes, named and rotated as file copies.
+    w.settings.autobackup_on_close = "true";
+    w.settings.strautopath = QDir(w.home()).filePath("auto");
+    w.settings.autobackup_keep = "2";
+    QStringList made;
+    for (int hour : {16, 17, 18}) {
+        const auto done =
+            runAutomaticBackup(w.home(), w.settings, QDateTime(QDate(2024, 3, 5), QTime(hour, 5)));
+        ASSERT_TRUE(done.ok()) << done.message().toStdString();
+        EXPECT_TRUE(done->made);
+    }
+    QStringList kept = QDir(w.settings.strautopath).entryList(QDir::Files);
+    kept.sort();
+    EXPECT_EQ(kept, (QStringList{"2024030517ravOzad.dump", "2024030518ravOzad.dump"}));
+
+    // A dump that fails leaves no file and says why.
+    Settings wrong = w.settings;
+    wrong.db_name = "no_such_shop";
+    const auto wrongCopier = storeCopier(w.home(), wrong, w.clock).value();
+    const QString failed = QDir(dir).filePath("failed.dump");
+    const auto refused = writeCheckedCopy(*wrongCopier, failed, CopyCheck::Full);
+    EXPECT_FALSE(refused.ok());
+    EXPECT_TRUE(refused.message().contains("no_such_shop")) << refused.message().toStdString();
+    EXPECT_FALSE(QFileInfo::exists(failed));
+    EXPECT_FALSE(QFileInfo::exists(failed + ".partial"));
 }
 
 } // namespace

@@ -18,8 +18,8 @@ struct MaintenanceFixture : ::testing::Test {
         if (w.onPostgres())
             GTEST_SKIP()
                 << kOneStoreOnly
-                << "backup and restore copy the SQLite file; a shared server is backed up with pg_dump "
-                   "(the refusal is tested on SQLite)";
+                << "backup and restore of the SQLite file; the shared server's pg_dump copies are tested by "
+                   "PgBackup";
         addMember("8001", "张三");
         addMember("8002", "李四");
         copier = storeCopier(w.home(), w.settings, w.clock).value();

@@ -99,6 +99,27 @@ TEST_F(MaintenanceWindows, BackupThenRestoreBringsTheEarlierStateBack) {
     EXPECT_EQ(w.count("userk"), 1);
 }
 
+// On a shared server the window dumps the store with pg_dump and sends a restore to the server's
+// administrator before asking anything.
+TEST(SharedServerWindow, BackupDumpsTheServerAndRestoreIsRefusedBeforeTheQuestion) {
+    TestWorld w;
+    if (!w.onPostgres()) GTEST_SKIP() << kOneStoreOnly << "pg_dump copies a shared server";
+    Ttsfm notice;
+    TFormxtbf window(w.services, w.home(), notice);
+    window.button("备份")->click();
+    EXPECT_EQ(w.prompt.texts(), QStringList({"数据备份完毕"}));
+    EXPECT_TRUE(QFileInfo::exists(QDir(w.home()).filePath("backup/ravozad.dump")));
+
+    w.prompt.clear();
+    TFormxtbf again(w.services, w.home(), notice);
+    again.restoreChoice()->setChecked(true);
+    again.restoreField()->setText(QDir(w.home()).filePath("backup/ravozad.dump"));
+    w.prompt.answers = {true};
+    again.button("恢复")->click();
+    ASSERT_EQ(w.prompt.shown.size(), 1);
+    EXPECT_TRUE(w.prompt.last().contains("pg_restore")) << w.prompt.last().toStdString();
+}
+
 TEST_F(MaintenanceWindows, RestoreOfATextFileIsRefusedWithTheReason) {
     const QString text = QDir(folder("docs")).filePath("list.db");
     write(text, "not a database at all, just notes");

@@ -1,4 +1,5 @@
 #include "core/rows_model.h"
+#include "operators/login_dialog.h"
 #include "operators/password_change_dialog.h"
 #include "operators/password_dialog.h"
 #include "operators/user_ops.h"
@@ -151,6 +152,38 @@ TEST(PasswordChange, OnlyWithTheOldPassword) {
     EXPECT_EQ(changed.value(), "密码成功更改！");
     EXPECT_TRUE(verifyPassword(w.scalar("select pd from userk where dm='admin'").toString(), "55"));
     EXPECT_FALSE(adminHasFactoryPassword(w.services));
+}
+
+// The factory password stays in the settings file only while admin still has it.
+TEST(PasswordChange, AChangedAdminPasswordTakesTheFactoryValueOutOfTheSettingsFile) {
+    TestWorld w;
+    const auto fileText = [&] {
+        QFile f(w.settings.path());
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    };
+    ASSERT_TRUE(w.settings.save());
+    EXPECT_TRUE(fileText().contains("admin_password=8888"));
+    // A refused change keeps it.
+    ASSERT_FALSE(changePassword(w.services, "admin", "1234", "55").ok());
+    EXPECT_TRUE(fileText().contains("admin_password=8888"));
+
+    ASSERT_TRUE(changePassword(w.services, "admin", kTestAdminPassword, "55").ok());
+    EXPECT_FALSE(fileText().contains("admin_password")) << fileText().toStdString();
+    ASSERT_TRUE(w.settings.save());
+    EXPECT_FALSE(fileText().contains("admin_password"));
+    EXPECT_TRUE(fileText().contains("strjczy=")) << "the other settings stay";
+
+    // A file still naming it (the password was changed by an earlier version) loses it when the
+    // log-in opens.
+    QFile file(w.settings.path());
+    ASSERT_TRUE(file.open(QIODevice::Append));
+    file.write("admin_password=8888\n");
+    file.close();
+    w.settings = Settings(w.settings.path());
+    ASSERT_TRUE(w.settings.load());
+    Tloginfm login(w.services);
+    EXPECT_FALSE(fileText().contains("admin_password"));
+    EXPECT_TRUE(verifyPassword(w.scalar("select pd from userk where dm='admin'").toString(), "55"));
 }
 
 // The operator window, driven as the operator would, with the dialogs replaced.

@@ -37,7 +37,7 @@ fi
 [ "$(dpkg-deb -f "$deb" Package)" = mulan ] || fail "package name"
 [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "version"
 depends="$(dpkg-deb -f "$deb" Depends)"
-for dep in libqt6widgets6 libqt6sql6 libqt6sql6-sqlite libqt6svg6 qt6-qpa-plugins libsodium23 libxlsxwriter fonts-noto-cjk; do
+for dep in libqt6widgets6 libqt6sql6 libqt6sql6-sqlite libqt6svg6 qt6-qpa-plugins libsodium23 libxlsxwriter fonts-noto-cjk postgresql-client; do
   [[ "$depends" == *"$dep"* ]] || fail "Depends lacks $dep: $depends"
 done
 

@@ -54,7 +54,10 @@ QList<SmsRecipient> recipients(const QueryModel& model, int limit) {
 
 TFormfykgl::TFormfykgl(Services& services, QWidget* parent)
     : ChildWindow(services, "TFormfykgl", tr("会员卡管理"), parent) {
-    exportList = [this](QTableView* view) { return exportGrid(view, services_); };
+    // Every list of this window names members with their phone numbers: owner-only files.
+    exportList = [this](QTableView* view) {
+        return exportGrid(view, services_, false, ExportFile::OwnerOnly);
+    };
 
     search_ = new QLineEdit(this);
     search_->setObjectName("search");
