@@ -37,12 +37,14 @@ TEST(FailurePoint, CountsWithoutFailingAndIsOffByDefault) {
     DatabaseFaults::count(w.db);
     ASSERT_TRUE(recharge(w).ok());
     EXPECT_FALSE(DatabaseFaults::fired(w.db));
-    // BEGIN, the card checks, the serial, the balance, the two records, COMMIT.
-    EXPECT_EQ(DatabaseFaults::statements(w.db), 9);
+    // BEGIN, the card checks, the serial (after its lock on a shared server), the balance, the
+    // two records, COMMIT.
+    const int statements = w.onPostgres() ? 10 : 9;
+    EXPECT_EQ(DatabaseFaults::statements(w.db), statements);
     EXPECT_EQ(DatabaseFaults::writes(w.db), 4);
     DatabaseFaults::off(w.db);
     ASSERT_TRUE(recharge(w).ok());
-    EXPECT_EQ(DatabaseFaults::statements(w.db), 9) << "counting goes on after off";
+    EXPECT_EQ(DatabaseFaults::statements(w.db), statements) << "counting goes on after off";
 }
 
 TEST(FailurePoint, WritingScopeSkipsReadsAndFailsTheNthWrite) {
