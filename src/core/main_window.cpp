@@ -299,8 +299,11 @@ void MainWindow::startLoginTimer() {
 
 void MainWindow::startStoreWatch(int intervalMs) {
     storeWatch_.setInterval(intervalMs);
-    connect(
-        &storeWatch_, &QTimer::timeout, this, [this] { checkStoreFile(); }, Qt::UniqueConnection);
+    // Connected once, however often the watch is started.
+    if (!storeWatchConnected_) {
+        connect(&storeWatch_, &QTimer::timeout, this, [this] { checkStoreFile(); });
+        storeWatchConnected_ = true;
+    }
     storeWatch_.start();
 }
 
@@ -363,8 +366,11 @@ void MainWindow::showServerConnection(bool connected) {
     if (connected) {
         serverRetryTimer_.stop();
         panel->setStyleSheet(QString());
-        panel->setText(tr("数据库：") + services_.db.description() +
-                       tr("（%1 已重新连接）").arg(QTime::currentTime().toString("HH:mm:ss")));
+        // The news first: the panel is narrow, and the full text is in the tooltip.
+        const QString text = tr("已重新连接数据库（%1）：").arg(QTime::currentTime().toString("HH:mm:ss")) +
+                             services_.db.description();
+        panel->setText(text);
+        panel->setToolTip(text);
     } else {
         panel->setStyleSheet(QStringLiteral("color: #c00000;"));
         panel->setText(tr("无法连接数据库服务器 %1，正在重新连接…").arg(services_.db.serverName()));

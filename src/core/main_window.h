@@ -132,6 +132,7 @@ class MainWindow : public QMainWindow {
     bool serverProbeRunning_ = false;
     QTimer storeWatch_;
     bool storeReplacedShown_ = false;
+    bool storeWatchConnected_ = false;
     std::function<bool()> loginHandler_;
     std::function<void()> reminderCheck_;
     std::function<void()> shutdownHook_;
