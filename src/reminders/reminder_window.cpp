@@ -34,7 +34,9 @@ QWidget* confirmButtons(QWidget* parent, const QString& prefix, QPushButton** on
 TFormxtts::TFormxtts(Services& services, QWidget* parent)
     : ChildWindow(services, "TFormxtts", tr("系统提醒信息"), parent) {
     birthdays_ = new RowsModel(birthdayColumns(), true, this);
-    lowBalances_ = new RowsModel(lowBalanceColumns(), true, this);
+    lowBalances_ = new QueryModel(services_.db, lowBalanceColumns(), true, this);
+    connect(lowBalances_, &QueryModel::readFailed, this,
+            [this](const QString& m) { services_.prompt.error(m, tr("错误")); });
     lines_ = new RowsModel(consumptionReminderColumns(), true, this);
     events_ = new RowsModel(eventReminderColumns(), true, this);
 
@@ -82,7 +84,9 @@ void TFormxtts::fill(RowsModel* model, const Outcome<QList<Row>>& rows) {
 void TFormxtts::refresh() {
     const QDate today = services_.clock.today();
     fill(birthdays_, birthdayMembers(services_.db, today));
-    fill(lowBalances_, lowBalanceMembers(services_.db, services_.session.lowBalanceThreshold));
+    if (const auto shown = lowBalances_->setQuery(lowBalanceMembers(services_.session.lowBalanceThreshold));
+        !shown)
+        services_.prompt.error(shown.message(), shown.refusal().caption);
     fill(lines_, dueConsumptionReminders(services_.db, today));
     fill(events_, dueEvents(services_.db, today));
 }

@@ -20,7 +20,7 @@ class TFormxtts : public ChildWindow {
     void refresh();
 
     RowsModel* birthdays() const { return birthdays_; }
-    RowsModel* lowBalances() const { return lowBalances_; }
+    QueryModel* lowBalances() const { return lowBalances_; }
     RowsModel* consumptionReminders() const { return lines_; }
     RowsModel* events() const { return events_; }
     QTableView* linesGrid() const { return linesGrid_; }
@@ -38,7 +38,7 @@ class TFormxtts : public ChildWindow {
     void confirmAll(ReminderKind kind, RowsModel* model);
 
     RowsModel* birthdays_;
-    RowsModel* lowBalances_;
+    QueryModel* lowBalances_;
     RowsModel* lines_;
     RowsModel* events_;
     QTableView* linesGrid_ = nullptr;

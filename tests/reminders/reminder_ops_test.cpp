@@ -106,9 +106,7 @@ TEST_P(LowBalance, ComparedToTheCentAndNeverTheWalkInCard) {
     w.session.lowBalanceThreshold = c.threshold;
     addMember(w, "2001", "07-07", c.balance);
     w.db.exec("update fy_khkhb set kxhje= :k where fykh='0000'", {{":k", c.balance - 50}});
-    const Outcome<QList<Row>> low = lowBalanceMembers(w.db, c.threshold);
-    ASSERT_TRUE(low.ok());
-    EXPECT_EQ(column(low.value(), "fykh"), c.low ? QStringList{"2001"} : QStringList{});
+    EXPECT_EQ(numbersOf(w.db, lowBalanceMembers(c.threshold)), c.low ? QStringList{"2001"} : QStringList{});
     EXPECT_EQ(remindersDue(w.db, w.session, w.clock.today()).value(), c.low);
 }
 

@@ -73,7 +73,8 @@ TEST(ReminderCheck, AfterEveryAcceptedLogInAndShiftStart) {
     ASSERT_EQ(f.openTitles(), QStringList{"TFormxtts"});
     auto* reminders = qobject_cast<TFormxtts*>(f.main.openWindows().first());
     EXPECT_EQ(column(reminders->birthdays()->rows(), "fykh"), QStringList{"5001"});
-    EXPECT_EQ(column(reminders->lowBalances()->rows(), "fykh"), QStringList{"5002"});
+    ASSERT_EQ(reminders->lowBalances()->rowCount(), 1);
+    EXPECT_EQ(reminders->lowBalances()->rowAt(0).value("fykh").toString(), "5002");
     EXPECT_EQ(reminders->windowTitle(), "系统提醒信息");
 
     // A second log-in keeps the reminder window that is open.
