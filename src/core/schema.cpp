@@ -374,11 +374,19 @@ void dailySummaries(Database& db) {
     daily::rebuild(db);
 }
 
+// The checkouts of a period are counted, totalled and charted by day and payment mode from one
+// index holding what those read, instead of fetching every checkout of the period from wherever it
+// lies in the table (a month of the generated shop: 79,212 fetches).
+void checkoutTotalsIndex(Database& db) {
+    db.exec("CREATE INDEX IF NOT EXISTS ix_xhhzb_drq_totals ON fy_xhhzb (drq, fydj, fykh, ppxh, fkfs, xhcs, "
+            "ssje)");
+}
+
 // Step n brings the database from version n-1 to n. Steps are re-runnable.
 using Step = void (*)(Database&);
 const Step kSteps[] = {createBase,     memberLookupIndexes, statisticsIndexes,         eventNameUniqueIndex,
                        personInitials, newMenuFunctions,    statisticsCoveringIndexes, listOrderIndexes,
-                       dailySummaries};
+                       dailySummaries, checkoutTotalsIndex};
 
 } // namespace
 
