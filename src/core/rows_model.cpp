@@ -298,10 +298,22 @@ int QueryModel::rowOfKey(const QVariant& key) const {
 
 int QueryModel::rowWhere(const QString& column, const QVariant& value) const {
     try {
-        const QVariant key =
-            db_.scalar("select " + query_.key + " from " + query_.table + " where " + column + "= :row_value",
-                       {{":row_value", value}});
-        return key.isNull() ? -1 : rowOfKey(key);
+        Params params = query_.params;
+        params.insert(":row_value", value);
+        const QStringList keys = query_.keyColumns();
+        const auto row = db_.row("select " + keys.join(", ") + " from " + query_.table +
+                                     whereClause(column + "= :row_value"),
+                                 params);
+        if (!row) return -1;
+        // The rows before it in the order, counted as the page before it would read them.
+        Params before = query_.params;
+        for (int i = 0; i < keys.size(); ++i)
+            before.insert(query_.afterParam(i), row->value(keys[i]));
+        return db_
+            .scalar("select count(*) as expr1000 from " + query_.table +
+                        whereClause(query_.keyCondition(false)),
+                    before)
+            .toInt();
     } catch (const DbError& e) {
         emit readFailed(e.message());
         return -1;

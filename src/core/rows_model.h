@@ -88,10 +88,11 @@ struct PagedQuery {
     QString pageAfterStatement() const;
     QString pageBeforeStatement() const;
     QString pageFromEndStatement(int offsetFromEnd, int limit) const;
+    // The condition on the rows after (or before) the row whose keys are bound to afterParam(n).
+    QString keyCondition(bool after) const;
 
   private:
     QString from() const;
-    QString keyCondition(bool after) const;
     QString orderClause(bool reversed) const;
 };
 
@@ -112,7 +113,8 @@ class QueryModel : public RowsModel {
     // The position of the row with this key among the rows, or -1 when the statement has none
     // (lists ordered by one key).
     int rowOfKey(const QVariant& key) const;
-    // The position of the row whose unique `column` holds `value` (a card number, say), or -1.
+    // The position of the row whose unique `column` holds `value` (a card number, an appointment's
+    // number), or -1 when the statement has none; any order.
     int rowWhere(const QString& column, const QVariant& value) const;
 
     Row rowAt(int row) const override;

@@ -180,7 +180,7 @@ TEST(AppointmentWindow, BookChangeListAndDelete) {
     };
     list->addAppointments();
     EXPECT_EQ(w.count("x_yyb"), 2);
-    EXPECT_EQ(column(list->model()->rows(), "khkh"), (QStringList{"8001", "7777"}));
+    EXPECT_EQ(column(rowsOf(*list->model()), "khkh"), (QStringList{"8001", "7777"}));
     EXPECT_EQ(list->countLabel()->text(), "2");
     look(list, "TFormyygl");
     if (const QString dir = qEnvironmentVariable("MULAN_SCREENSHOTS"); !dir.isEmpty()) {
@@ -210,7 +210,7 @@ TEST(AppointmentWindow, BookChangeListAndDelete) {
 
     list->stateFilter()->setCurrentText("否");
     ASSERT_TRUE(list->query());
-    EXPECT_EQ(column(list->model()->rows(), "khkh"), QStringList{"8001"});
+    EXPECT_EQ(column(rowsOf(*list->model()), "khkh"), QStringList{"8001"});
 
     // "删除" asks first.
     list->setCurrentRow(0);

@@ -241,6 +241,10 @@ TEST_F(QueryBaseFixture, TheGridPagesAnyOrderWithItsTieBreakerAndAGroupedList) {
         for (int r : read.rows)
             ASSERT_EQ(jumping.rowAt(r).value("iid"), streamed[r].value("iid")) << read.how << ", row " << r;
     }
+    // A row found by a unique column is placed where the order puts it.
+    for (int r : {0, 1, 255, 256, 400, 699})
+        EXPECT_EQ(model.rowWhere("iid", streamed[r].value("iid")), r) << r;
+    EXPECT_EQ(model.rowWhere("iid", -1), -1);
 
     const ListStatement grouped{
         "fykh, sum(sfje) as total, count(*) as n", "pay", c, "fykh", {"total desc", "fykh"}};
