@@ -42,11 +42,14 @@ PagedQuery lowBalanceMembers(double threshold) {
     return belowThreshold(threshold);
 }
 
-Outcome<QList<Row>> dueConsumptionReminders(Database& db, const QDate& today) {
-    return readList(db,
-                    "select * from fy_xhmxb where tsrq<= :tsrq and sftsjl= :sftsjl and sfcl= :sfcl "
-                    "order by fykh, iid",
-                    {{":tsrq", today}, {":sftsjl", kYes}, {":sfcl", kNo}});
+PagedQuery dueConsumptionReminders(const QDate& today) {
+    // Found through the index on the reminder date; the few due are ordered by card.
+    PagedQuery q;
+    q.table = "fy_xhmxb";
+    q.where = "tsrq<= :tsrq and sftsjl= :sftsjl and sfcl= :sfcl";
+    q.params = {{":tsrq", today}, {":sftsjl", kYes}, {":sfcl", kNo}};
+    q.order = QStringList{"fykh", "iid"};
+    return q;
 }
 
 Outcome<QList<Row>> dueEvents(Database& db, const QDate& today) {

@@ -18,7 +18,8 @@ Outcome<QList<Row>> birthdayMembers(Database& db, const QDate& today);
 // never the walk-in card.
 PagedQuery lowBalanceMembers(double threshold);
 // Consumption lines carrying a reminder due on or before the day and not yet acknowledged.
-Outcome<QList<Row>> dueConsumptionReminders(Database& db, const QDate& today);
+// Read a page at a time.
+PagedQuery dueConsumptionReminders(const QDate& today);
 // Member events due on or before the day and not yet acknowledged.
 Outcome<QList<Row>> dueEvents(Database& db, const QDate& today);
 
