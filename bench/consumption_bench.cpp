@@ -149,11 +149,12 @@ void BM_OpenMemberWithHistory(benchmark::State& state) {
         const auto card = cardBalance(s.db, fykh);
         const auto servable = checkCardServable(s.services, fykh);
         const auto appointments = openAppointments(s.db, fykh);
-        const auto history = consumptionHistory(s.db, fykh);
+        QueryModel history(s.db, historyColumns());
+        if (!history.setQuery(consumptionHistory(fykh)) || history.rowCount() == 0)
+            qFatal("no history for %s", qPrintable(fykh));
         const auto exchanges = exchangeHistory(s.db, fykh);
         const auto totals = consumptionTotals(s.db, fykh);
-        if (!history.ok() || history->isEmpty()) qFatal("no history for %s", qPrintable(fykh));
-        const auto lines = consumptionLines(s.db, history->first().value("pzhm").toString());
+        const auto lines = consumptionLines(s.db, history.rowAt(0).value("pzhm").toString());
         benchmark::DoNotOptimize(card);
         benchmark::DoNotOptimize(servable);
         benchmark::DoNotOptimize(appointments);

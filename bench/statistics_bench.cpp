@@ -59,9 +59,10 @@ QString migratedShopHome(const Clock& clock, const Settings& settings, int membe
 
 // The generated shop (200,000 members, 1,600,000 payments, 2,000,000 consumption lines over the
 // year before 2024-03-05; MULAN_BENCH_MEMBERS makes a smaller one), read only. Targets: the shift
-// figures of a day or a month in 50 ms; a month of consumption lines counted and its first page
-// shown in 100 ms within bounded memory; the members' ranking of a year in 1 s; a full sheet
-// (65,535 rows) exported in 3 s.
+// figures of a month with their chart in 20 ms; a month of consumption lines counted and its first
+// page shown in 100 ms within bounded memory; the members' ranking and the goods summary of a year
+// in 300 ms; the goods summary, the checkouts and the shift deposits of a month in 100 ms; a full
+// sheet (65,535 rows) exported in 2 s.
 struct Shop {
     FixedClock clock{QDateTime(QDate(2024, 3, 5), QTime(10, 0))};
     Settings settings;
@@ -169,7 +170,22 @@ void BM_ConsumptionLinesGrid(benchmark::State& state) {
     state.counters["rows"] = shown.rows;
     state.counters["rss_growth_MB"] = peak / 1e6;
 }
-BENCHMARK(BM_ConsumptionLinesGrid)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ConsumptionLinesGrid)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
+// The same grid scrolled to its end at once: the count, then the last page, read backwards.
+void BM_ConsumptionLinesLastPage(benchmark::State& state) {
+    Shop& s = shop();
+    const auto q = consumptionLinesQuery(consumptionFilterOf(int(state.range(0)))).value();
+    int rows = 0;
+    for (auto _ : state) {
+        QueryModel model(s.db, kLineColumns);
+        rows = model.setQuery(q.list.paged()).value();
+        for (int r = std::max(0, rows - QueryModel::kPageSize); r < rows; ++r)
+            benchmark::DoNotOptimize(model.rowAt(r));
+    }
+    state.counters["rows"] = rows;
+}
+BENCHMARK(BM_ConsumptionLinesLastPage)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 void BM_ConsumptionLinesTotals(benchmark::State& state) {
     Shop& s = shop();

@@ -19,6 +19,7 @@
 #include "consumption/item_window.h"
 #include "core/grid.h"
 #include "core/money.h"
+#include "core/query_page.h"
 #include "core/rows_model.h"
 #include "core/session.h"
 #include "members/card_list_ops.h"
@@ -104,7 +105,9 @@ TFormfykh::TFormfykh(Services& services, QWidget* parent)
     listButtons->addWidget(addButton("次数消费冲正", listPage));
     listButtons->addStretch();
     historyGrid_ = new QTableView(listPage);
-    historyModel_ = new RowsModel(historyColumns(), true, this);
+    historyModel_ = new QueryModel(services_.db, historyColumns(), true, this);
+    connect(historyModel_, &QueryModel::readFailed, this,
+            [this](const QString& m) { services_.prompt.error(m, tr("错误")); });
     historyModel_->setRowColour([](const Row& r) { return isReversalRow(r) ? QColor(Qt::red) : QColor(); });
     configureGrid(historyGrid_, historyModel_);
     historyGrid_->setColumnWidth(historyModel_->firstDataColumn(), 150);
@@ -269,12 +272,8 @@ void TFormfykh::find(bool everyCard) {
 
 void TFormfykh::reloadHistory() {
     linesModel_->setRows({});
-    const Outcome<QList<Row>> rows = consumptionHistory(services_.db, cardShown());
-    if (!rows) {
-        services_.prompt.error(rows.message(), rows.refusal().caption);
-        return;
-    }
-    historyModel_->setRows(rows.value());
+    if (const auto shown = historyModel_->setQuery(consumptionHistory(cardShown())); !shown)
+        services_.prompt.error(shown.message(), shown.refusal().caption);
 }
 
 void TFormfykh::reloadExchanges() {
@@ -316,7 +315,7 @@ void TFormfykh::clearScreen() {
         field->clear();
     member_.reset();
     services_.session.currentAppointment.clear();
-    historyModel_->setRows({});
+    historyModel_->setQuery(noRows());
     linesModel_->setRows({});
     events_->reload();
 }

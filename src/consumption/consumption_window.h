@@ -15,6 +15,7 @@ class QLineEdit;
 class QPushButton;
 class QTabWidget;
 class QTableView;
+class QueryModel;
 class RowsModel;
 
 // TFormfykh "会员消费": the counter. The operator finds the member (card number, pinyin code or
@@ -38,7 +39,7 @@ class TFormfykh : public ChildWindow {
     QTabWidget* pages() const { return pages_; }
     MemberEventsPage* eventsPage() const { return events_; }
     QTableView* historyGrid() const { return historyGrid_; }
-    RowsModel* historyModel() const { return historyModel_; }
+    QueryModel* historyModel() const { return historyModel_; }
     QTableView* linesGrid() const { return linesGrid_; }
     RowsModel* linesModel() const { return linesModel_; }
     QTableView* exchangeGrid() const { return exchangeGrid_; }
@@ -75,7 +76,7 @@ class TFormfykh : public ChildWindow {
     QTabWidget* pages_;
     MemberEventsPage* events_;
     QTableView* historyGrid_;
-    RowsModel* historyModel_;
+    QueryModel* historyModel_;
     QTableView* linesGrid_;
     RowsModel* linesModel_;
     QTableView* exchangeGrid_;

@@ -41,8 +41,17 @@ Outcome<QList<Row>> openAppointments(Database& db, const QString& fykh) {
                     {{":khkh", fykh}, {":sfjs", QStringLiteral("否")}});
 }
 
-Outcome<QList<Row>> consumptionHistory(Database& db, const QString& fykh) {
-    return readList(db, "select * from fy_xhhzb where fykh= :fykh order by iid desc ", {{":fykh", fykh}});
+PagedQuery consumptionHistory(const QString& fykh) {
+    // Newest first along the card's index, a page at a time: the walk-in card 0000 carries every
+    // walk-in checkout ever.
+    PagedQuery q;
+    q.table = "fy_xhhzb";
+    q.where = "fykh= :fykh";
+    q.params = {{":fykh", fykh}};
+    q.key = "iid";
+    q.descending = true;
+    q.index = "ix_xhhzb_fykh";
+    return q;
 }
 
 Outcome<QList<Row>> consumptionLines(Database& db, const QString& pzhm) {

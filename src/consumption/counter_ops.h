@@ -20,8 +20,9 @@ Outcome<Done> checkCardServable(Services& services, const QString& fykh);
 // The member's appointments that are not finished, earliest first.
 Outcome<QList<Row>> openAppointments(Database& db, const QString& fykh);
 
-// The member's consumptions, newest first; the lines of one consumption; his exchanges.
-Outcome<QList<Row>> consumptionHistory(Database& db, const QString& fykh);
+// The member's consumptions, newest first, for a grid that reads them a page at a time; the lines of
+// one consumption; his exchanges.
+PagedQuery consumptionHistory(const QString& fykh);
 Outcome<QList<Row>> consumptionLines(Database& db, const QString& pzhm);
 Outcome<QList<Row>> exchangeHistory(Database& db, const QString& fykh);
 

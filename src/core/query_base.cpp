@@ -4,6 +4,7 @@
 #include "core/operation.h"
 
 #include <QObject>
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -22,6 +23,22 @@ Conditions& Conditions::prefix(const QString& column, const QString& typed) {
     if (typed.trimmed().isEmpty()) return *this;
     parts_ << column + " like " + bind(likePrefix(typed.trimmed())) + " escape '\\'";
     return *this;
+}
+
+bool Conditions::digitsRange(const QString& column, const QString& typed) {
+    const QString digits = typed.trimmed();
+    if (digits.isEmpty()) return false;
+    for (const QChar ch : digits)
+        if (ch < '0' || ch > '9') return false;
+    // The first text past every one beginning with the digits: the last digit that is not 9 raised,
+    // what follows it dropped. Past "99…" come letters too: no range.
+    QString next = digits;
+    while (!next.isEmpty() && next.back() == '9')
+        next.chop(1);
+    if (next.isEmpty()) return false;
+    next.back() = QChar(next.back().unicode() + 1);
+    parts_ << column + ">= " + bind(digits) << column + "< " + bind(next);
+    return true;
 }
 
 Conditions& Conditions::prefixAny(const QStringList& columns, const QString& typed) {
@@ -92,8 +109,15 @@ Conditions& Conditions::raw(const QString& condition, const Params& params) {
 
 namespace {
 
-QString baseSql(const ListStatement& s) {
-    QString sql = "select " + s.columns + " from " + s.from + s.where.whereClause();
+// A list read straight from its table: not grouped, from one table, ordered by its columns.
+bool readsOneTable(const ListStatement& s) {
+    static const QRegularExpression bare("^\\w+$");
+    return s.groupBy.isEmpty() && bare.match(s.from.trimmed()).hasMatch() && !s.columns.contains(" as ");
+}
+
+QString baseSql(const ListStatement& s, bool indexed = true) {
+    const QString from = indexed && !s.index.isEmpty() ? s.from + " indexed by " + s.index : s.from;
+    QString sql = "select " + s.columns + " from " + from + s.where.whereClause();
     if (!s.groupBy.isEmpty()) sql += " group by " + s.groupBy;
     return sql;
 }
@@ -108,17 +132,30 @@ QString ListStatement::sql() const {
 PagedQuery ListStatement::paged() const {
     Q_ASSERT_X(!order.isEmpty(), "ListStatement", "every list ends its order with a tie-breaker");
     PagedQuery q;
-    q.columns = "*";
-    q.table = "(select stat_base.*, row_number() over (order by " + order.join(", ") +
-              ") as stat_row from (" + baseSql(*this) + ") stat_base) stat_list";
+    q.order = order;
+    q.count = countSql();
+    if (readsOneTable(*this)) {
+        q.columns = columns;
+        q.table = from;
+        q.where = where.text();
+        q.index = index;
+    } else {
+        // A grouped list, a join or aliased columns: pages continue on the columns of its rows.
+        q.table = "(" + baseSql(*this) + ") stat_list";
+    }
     q.params = where.params();
-    q.key = "stat_row";
     return q;
 }
 
 QString ListStatement::countSql() const {
     if (groupBy.isEmpty()) return "select count(*) as expr1000 from " + from + where.whereClause();
-    return "select count(*) as expr1000 from (" + baseSql(*this) + ") stat_base";
+    return "select count(*) as expr1000 from (" + baseSql(*this, false) + ") stat_base";
+}
+
+ListStatement ListStatement::forStore(const Dialect& dialect) const {
+    ListStatement out = *this;
+    if (dialect.kind() != Dialect::Sqlite) out.index.clear();
+    return out;
 }
 
 QString TotalsStatement::sql() const {
@@ -153,7 +190,7 @@ Outcome<int> streamRows(Database& db, const ListStatement& statement, int limit,
                         const std::function<bool(const Row&)>& row) {
     int n = 0;
     try {
-        QSqlQuery q = db.exec(statement.sql(), statement.where.params());
+        QSqlQuery q = db.exec(statement.forStore(db.dialect()).sql(), statement.where.params());
         while ((limit < 0 || n < limit) && q.next()) {
             Row r;
             const QSqlRecord rec = q.record();

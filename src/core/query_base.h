@@ -50,6 +50,11 @@ class Conditions {
 
     // "column like <typed>%": what begins with the typed text. Blank text adds nothing.
     Conditions& prefix(const QString& column, const QString& typed);
+    // A typed prefix of digits alone (a card number's beginning) also as a range of the column
+    // ("column >= '801' and column < '802'"), which an index in the column's own order serves, so a
+    // list ordered by the column is read along that index; other texts (and "9", "99", …, which
+    // letters follow) add nothing. Returns whether the range was added.
+    bool digitsRange(const QString& column, const QString& typed);
     // "(a like <typed>% or b like <typed>% ...)": the goods field matching the name, its pinyin
     // initials or its code. Blank text adds nothing.
     Conditions& prefixAny(const QStringList& columns, const QString& typed);
@@ -96,21 +101,35 @@ class Conditions {
 
 // The list of a query window: "select <columns> from <from> [where] [group by] order by <order>".
 // `from` may be a table, a join, or a subquery with its alias. `order` must end with a term that
-// makes the order unique (iid, or the group key of a grouped list).
+// makes the order unique (iid, or the group key of a grouped list); its terms name columns of the
+// rows listed, so that a page can continue after the last row of the page before.
 struct ListStatement {
+    ListStatement() = default;
+    ListStatement(QString columns_, QString from_, Conditions where_, QString groupBy_, QStringList order_,
+                  QString index_ = {})
+        : columns(std::move(columns_)), from(std::move(from_)), where(std::move(where_)),
+          groupBy(std::move(groupBy_)), order(std::move(order_)), index(std::move(index_)) {}
+
     QString columns = "*";
     QString from;
     Conditions where;
     QString groupBy;
     QStringList order; // e.g. {"fykh", "iid"} or {"zhjje desc", "fykh"}
+    // The index of the table `from` that holds the rows in `order`: SQLite reads the list along it
+    // instead of sorting the whole period (without statistics of the data it cannot tell a day
+    // from a year and would pick a date index and sort). Empty: SQLite chooses. Only SQLite uses
+    // it (streamRows and QueryModel leave it out on other stores).
+    QString index;
 
     // The whole statement in its order: for the report and the export, which read it once.
     QString sql() const;
-    // The statement for the grid's QueryModel: the list numbered in its order by a column
-    // "stat_row", which the model pages by, so any order (and any grouping) reads page by page.
+    // The statement for the grid's QueryModel: counted with the plain count and read page by page
+    // after the last row read, by the order's columns.
     PagedQuery paged() const;
     // "select count(*)" over the same rows.
     QString countSql() const;
+    // The same list for a store: the index is SQLite's alone.
+    ListStatement forStore(const Dialect& dialect) const;
 };
 
 // One figure of a totals line: its alias and its SQL aggregate ("sum(zhje)").

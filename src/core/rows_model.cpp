@@ -6,6 +6,8 @@
 #include <QDate>
 #include <QDateTime>
 
+#include <algorithm>
+
 RowsModel::RowsModel(QList<GridColumn> columns, bool rowNumbers, QObject* parent)
     : QAbstractTableModel(parent), columns_(std::move(columns)), rowNumbers_(rowNumbers) {}
 
@@ -73,28 +75,105 @@ QString whereOf(const PagedQuery& q, const QString& extra = {}) {
     return parts.isEmpty() ? QString() : " where " + parts.join(" and ");
 }
 
-QString orderOf(const PagedQuery& q) {
-    return " order by " + q.key + (q.descending ? " desc" : "");
+QString limitOf(int limit, int offset = 0) {
+    return offset > 0 ? QString(" limit %1 offset %2").arg(limit).arg(offset)
+                      : QString(" limit %1").arg(limit);
+}
+
+bool endsWithWord(const QString& term, const char* word) {
+    return term.trimmed().endsWith(QLatin1String(" ") + QLatin1String(word), Qt::CaseInsensitive);
 }
 
 } // namespace
 
+QStringList PagedQuery::keyColumns() const {
+    if (order.isEmpty()) return {key};
+    QStringList out;
+    for (QString term : order) {
+        term = term.trimmed();
+        if (endsWithWord(term, "desc") || endsWithWord(term, "asc"))
+            term = term.left(term.lastIndexOf(' ')).trimmed();
+        out << term;
+    }
+    return out;
+}
+
+QList<bool> PagedQuery::keyDescending() const {
+    if (order.isEmpty()) return {descending};
+    QList<bool> out;
+    for (const QString& term : order)
+        out << endsWithWord(term, "desc");
+    return out;
+}
+
+QString PagedQuery::afterParam(int n) const {
+    return order.size() > 1 ? QString(":page_after%1").arg(n) : QStringLiteral(":page_after");
+}
+
+QString PagedQuery::from() const {
+    return index.isEmpty() ? table : table + " indexed by " + index;
+}
+
+QString PagedQuery::orderClause(bool reversed) const {
+    const QStringList columns = keyColumns();
+    const QList<bool> desc = keyDescending();
+    QStringList terms;
+    for (int i = 0; i < columns.size(); ++i)
+        terms << columns[i] + (desc[i] != reversed ? " desc" : "");
+    return " order by " + terms.join(", ");
+}
+
+QString PagedQuery::keyCondition(bool after) const {
+    const QStringList columns = keyColumns();
+    const QList<bool> desc = keyDescending();
+    if (columns.size() == 1) {
+        // Without conditions the key's own index walks the rows in order. With conditions the key
+        // must not take the index away from them ("+"), unless the list names its index.
+        const QString key = where.trimmed().isEmpty() || !index.isEmpty() ? columns[0] : "+" + columns[0];
+        return key + (desc[0] != !after ? " < " : " > ") + afterParam(0);
+    }
+    QStringList params;
+    for (int i = 0; i < columns.size(); ++i)
+        params << afterParam(i);
+    // One direction: a row value, which an index on the order's columns reads as a range.
+    if (!desc.contains(!desc[0]))
+        return "(" + columns.join(", ") + ")" + (desc[0] != !after ? " < " : " > ") + "(" +
+               params.join(", ") + ")";
+    // Mixed directions: the first differing column decides.
+    QStringList any;
+    for (int i = 0; i < columns.size(); ++i) {
+        QStringList all;
+        for (int j = 0; j < i; ++j)
+            all << columns[j] + " = " + params[j];
+        all << columns[i] + (desc[i] != !after ? " < " : " > ") + params[i];
+        any << "(" + all.join(" and ") + ")";
+    }
+    return "(" + any.join(" or ") + ")";
+}
+
 QString PagedQuery::countStatement() const {
+    if (!count.isEmpty()) return count;
     return "select count(*) as expr1000 from " + table + whereOf(*this);
 }
 
 QString PagedQuery::pageStatement(int offset) const {
-    return "select " + columns + " from " + table + whereOf(*this) + orderOf(*this) +
-           QString(" limit %1 offset %2").arg(QueryModel::kPageSize).arg(offset);
+    return "select " + columns + " from " + from() + whereOf(*this) + orderClause(false) +
+           limitOf(QueryModel::kPageSize, offset);
 }
 
 QString PagedQuery::pageAfterStatement() const {
-    // Without conditions the key's own index walks the rows in order. With conditions the key
-    // must not take the index away from them ("+"), or a selective look-up would walk the table.
-    const QString key = where.trimmed().isEmpty() ? this->key : "+" + this->key;
-    return "select " + columns + " from " + table +
-           whereOf(*this, key + (descending ? " < " : " > ") + ":page_after") + orderOf(*this) +
-           QString(" limit %1").arg(QueryModel::kPageSize);
+    return "select " + columns + " from " + from() + whereOf(*this, keyCondition(true)) + orderClause(false) +
+           limitOf(QueryModel::kPageSize);
+}
+
+QString PagedQuery::pageBeforeStatement() const {
+    return "select " + columns + " from " + from() + whereOf(*this, keyCondition(false)) + orderClause(true) +
+           limitOf(QueryModel::kPageSize);
+}
+
+QString PagedQuery::pageFromEndStatement(int offsetFromEnd, int limit) const {
+    return "select " + columns + " from " + from() + whereOf(*this) + orderClause(true) +
+           limitOf(limit, offsetFromEnd);
 }
 
 QString QueryModel::whereClause(const QString& extra) const {
@@ -103,6 +182,8 @@ QString QueryModel::whereClause(const QString& extra) const {
 
 Outcome<int> QueryModel::setQuery(const PagedQuery& query) {
     query_ = query;
+    // Naming an index is SQLite's way; other stores plan on their own statistics.
+    if (db_.dialect().kind() != Dialect::Sqlite) query_.index.clear();
     return refresh();
 }
 
@@ -117,7 +198,8 @@ Outcome<int> QueryModel::refresh() {
     beginResetModel();
     pages_.clear();
     recent_.clear();
-    lastKey_.clear();
+    firstKeys_.clear();
+    lastKeys_.clear();
     count_ = count;
     endResetModel();
     if (!error.isEmpty()) return Outcome<int>::refuse(error, {}, tr("错误"));
@@ -134,14 +216,28 @@ const QList<Row>* QueryModel::page(int index) const {
         recent_.append(index);
         return &it.value();
     }
-    // After a page already read, continue from its last key; elsewhere count from the start.
+    // Beside a page already read, continue from its edge; elsewhere count from the nearer end, so
+    // the end of a long list is read backwards rather than past every row before it.
     Params params = query_.params;
     QString sql;
-    if (lastKey_.contains(index - 1)) {
-        params.insert(":page_after", lastKey_.value(index - 1));
+    bool backwards = false;
+    const auto bind = [&](const QVariantList& keys) {
+        for (int i = 0; i < keys.size(); ++i)
+            params.insert(query_.afterParam(i), keys[i]);
+    };
+    if (lastKeys_.contains(index - 1)) {
+        bind(lastKeys_.value(index - 1));
         sql = query_.pageAfterStatement();
-    } else {
+    } else if (firstKeys_.contains(index + 1)) {
+        bind(firstKeys_.value(index + 1));
+        sql = query_.pageBeforeStatement();
+        backwards = true;
+    } else if (index * kPageSize <= count_ / 2) {
         sql = query_.pageStatement(index * kPageSize);
+    } else {
+        const int fromEnd = std::max(0, count_ - (index + 1) * kPageSize);
+        sql = query_.pageFromEndStatement(fromEnd, std::min(kPageSize, count_ - index * kPageSize));
+        backwards = true;
     }
     QList<Row> rows;
     try {
@@ -150,11 +246,28 @@ const QList<Row>* QueryModel::page(int index) const {
         emit readFailed(e.message());
         return nullptr;
     }
-    if (!rows.isEmpty()) lastKey_.insert(index, rows.last().value(query_.key));
+    if (backwards) std::reverse(rows.begin(), rows.end());
+    if (!rows.isEmpty()) {
+        // A key without a value compares as unknown: the pages beside it are read by offset.
+        const QVariantList first = keysOf(rows.first());
+        const QVariantList last = keysOf(rows.last());
+        if (!first.isEmpty()) firstKeys_.insert(index, first);
+        if (!last.isEmpty()) lastKeys_.insert(index, last);
+    }
     while (recent_.size() >= kPagesKept)
         pages_.remove(recent_.takeFirst());
     recent_.append(index);
     return &pages_.insert(index, std::move(rows)).value();
+}
+
+QVariantList QueryModel::keysOf(const Row& row) const {
+    QVariantList keys;
+    for (const QString& column : query_.keyColumns()) {
+        const QVariant v = row.value(column);
+        if (v.isNull()) return {};
+        keys << v;
+    }
+    return keys;
 }
 
 Row QueryModel::rowAt(int row) const {
@@ -185,10 +298,22 @@ int QueryModel::rowOfKey(const QVariant& key) const {
 
 int QueryModel::rowWhere(const QString& column, const QVariant& value) const {
     try {
-        const QVariant key =
-            db_.scalar("select " + query_.key + " from " + query_.table + " where " + column + "= :row_value",
-                       {{":row_value", value}});
-        return key.isNull() ? -1 : rowOfKey(key);
+        Params params = query_.params;
+        params.insert(":row_value", value);
+        const QStringList keys = query_.keyColumns();
+        const auto row = db_.row("select " + keys.join(", ") + " from " + query_.table +
+                                     whereClause(column + "= :row_value"),
+                                 params);
+        if (!row) return -1;
+        // The rows before it in the order, counted as the page before it would read them.
+        Params before = query_.params;
+        for (int i = 0; i < keys.size(); ++i)
+            before.insert(query_.afterParam(i), row->value(keys[i]));
+        return db_
+            .scalar("select count(*) as expr1000 from " + query_.table +
+                        whereClause(query_.keyCondition(false)),
+                    before)
+            .toInt();
     } catch (const DbError& e) {
         emit readFailed(e.message());
         return -1;

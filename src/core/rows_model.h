@@ -51,21 +51,49 @@ class RowsModel : public QAbstractTableModel {
 };
 
 // One statement behind a grid that may hold more rows than memory should: the table, its
-// conditions and parameters, and the unique column the rows are ordered by, so that a row keeps
-// its place between page reads.
+// conditions and parameters, and the order the rows are read in, which ends with a unique column
+// so that a row keeps its place between page reads. Pages are read by key ("the rows after the last
+// row read"), never by numbering the whole list, so a page costs the same at the start and at the
+// end of a long list.
 struct PagedQuery {
     QString columns = "*";
     QString table;
     QString where; // conditions without "where"; empty for every row
     Params params;
+    // A list ordered by one unique column.
     QString key = "iid";
     bool descending = false;
+    // A list ordered by several columns instead: each "column" or "column desc", the last one unique
+    // among the rows. Columns of the rows read, so that a page can continue after its last row.
+    QStringList order;
+    // The statement counting the rows, when it is not the count of `table` under `where` (a list
+    // read along one index is counted along whichever serves the conditions best).
+    QString count;
+    // The index SQLite reads `table` along so that pages come in order without sorting the list;
+    // other stores choose on their own statistics (QueryModel leaves it out there).
+    QString index;
 
-    // The statements a QueryModel runs: the count, a page from an offset, and the page after a
-    // row whose key is bound as ":page_after".
+    // The columns of the order, and whether each is read descending.
+    QStringList keyColumns() const;
+    QList<bool> keyDescending() const;
+    // The parameter the n-th key of the row a page continues from is bound to (":page_after" for
+    // a single key, ":page_after0", ":page_after1", ... for several).
+    QString afterParam(int n) const;
+
+    // The statements a QueryModel runs: the count, a page from an offset, the page after a row
+    // whose keys are bound to afterParam(n), and, read backwards for the end of a list, the page
+    // before such a row and a page counted from the end.
     QString countStatement() const;
     QString pageStatement(int offset) const;
     QString pageAfterStatement() const;
+    QString pageBeforeStatement() const;
+    QString pageFromEndStatement(int offsetFromEnd, int limit) const;
+    // The condition on the rows after (or before) the row whose keys are bound to afterParam(n).
+    QString keyCondition(bool after) const;
+
+  private:
+    QString from() const;
+    QString orderClause(bool reversed) const;
 };
 
 // A grid model over a PagedQuery: the row count comes from one SQL count, rows are read in pages
@@ -82,9 +110,11 @@ class QueryModel : public RowsModel {
     // Counts again and drops every page read so far, keeping the same statement.
     Outcome<int> refresh();
     const PagedQuery& query() const { return query_; }
-    // The position of the row with this key among the rows, or -1 when the statement has none.
+    // The position of the row with this key among the rows, or -1 when the statement has none
+    // (lists ordered by one key).
     int rowOfKey(const QVariant& key) const;
-    // The position of the row whose unique `column` holds `value` (a card number, say), or -1.
+    // The position of the row whose unique `column` holds `value` (a card number, an appointment's
+    // number), or -1 when the statement has none; any order.
     int rowWhere(const QString& column, const QVariant& value) const;
 
     Row rowAt(int row) const override;
@@ -102,11 +132,14 @@ class QueryModel : public RowsModel {
   private:
     QString whereClause(const QString& extra = {}) const;
     const QList<Row>* page(int index) const;
+    QVariantList keysOf(const Row& row) const;
 
     Database& db_;
     PagedQuery query_;
     int count_ = 0;
     mutable QHash<int, QList<Row>> pages_;
-    mutable QList<int> recent_;            // page indexes, most recent last
-    mutable QHash<int, QVariant> lastKey_; // the key of each read page's last row
+    mutable QList<int> recent_; // page indexes, most recent last
+    // The keys of each read page's first and last rows, which the pages beside it continue from.
+    mutable QHash<int, QVariantList> firstKeys_;
+    mutable QHash<int, QVariantList> lastKeys_;
 };

@@ -1,5 +1,6 @@
 #include "core/schema.h"
 
+#include "core/daily_summaries.h"
 #include "core/menu_catalogue.h"
 
 #include "platform/database.h"
@@ -356,10 +357,36 @@ void statisticsCoveringIndexes(Database& db) {
     db.exec("CREATE INDEX IF NOT EXISTS ix_sffsb_fykh_ci ON fy_sffsb (fykh " + folded + ")");
 }
 
+// Every list of a statistics window is read in its order along an index, a page at a time, so its
+// first page never waits for the whole period to be sorted: the deposits by kind, and the payments
+// of deposits by card number (the kind first, as the list always names it). The reminders learn
+// at every log-in whether a balance has run low from the lowest balance.
+void listOrderIndexes(Database& db) {
+    db.exec("CREATE INDEX IF NOT EXISTS ix_khkhb_kxhje ON fy_khkhb (kxhje)");
+    db.exec("CREATE INDEX IF NOT EXISTS ix_czb_ckbz ON fy_czb (ckbz)");
+    db.exec("CREATE INDEX IF NOT EXISTS ix_sffsb_bz_fykh ON fy_sffsb (bz, fykh)");
+}
+
+// The totals per day that the records' triggers keep (daily_summaries.h), built once from the
+// records already there.
+void dailySummaries(Database& db) {
+    daily::install(db);
+    daily::rebuild(db);
+}
+
+// The checkouts of a period are counted, totalled and charted by day and payment mode from one
+// index holding what those read, instead of fetching every checkout of the period from wherever it
+// lies in the table (a month of the generated shop: 79,212 fetches).
+void checkoutTotalsIndex(Database& db) {
+    db.exec("CREATE INDEX IF NOT EXISTS ix_xhhzb_drq_totals ON fy_xhhzb (drq, fydj, fykh, ppxh, fkfs, xhcs, "
+            "ssje)");
+}
+
 // Step n brings the database from version n-1 to n. Steps are re-runnable.
 using Step = void (*)(Database&);
-const Step kSteps[] = {createBase,     memberLookupIndexes, statisticsIndexes,        eventNameUniqueIndex,
-                       personInitials, newMenuFunctions,    statisticsCoveringIndexes};
+const Step kSteps[] = {createBase,     memberLookupIndexes, statisticsIndexes,         eventNameUniqueIndex,
+                       personInitials, newMenuFunctions,    statisticsCoveringIndexes, listOrderIndexes,
+                       dailySummaries, checkoutTotalsIndex};
 
 } // namespace
 

@@ -30,9 +30,9 @@ Params appointmentParams(const Services& s, const Appointment& a) {
 
 } // namespace
 
-Outcome<QList<Row>> listAppointments(Database& db, const AppointmentFilter& f) {
-    using R = Outcome<QList<Row>>;
-    QString sql = "select * from x_yyb where khkh like :khkh escape '\\' ";
+Outcome<PagedQuery> listAppointments(const AppointmentFilter& f) {
+    using R = Outcome<PagedQuery>;
+    QString sql = "khkh like :khkh escape '\\' ";
     Params params{{":khkh", likePrefix(f.card.trimmed())}};
     if (!f.name.trimmed().isEmpty()) {
         sql += " and khmc like :khmc escape '\\' ";
@@ -54,8 +54,12 @@ Outcome<QList<Row>> listAppointments(Database& db, const AppointmentFilter& f) {
         sql += " and sfjs= :sfjs ";
         params.insert(":sfjs", f.state);
     }
-    sql += " order by yysj, iid";
-    return readList(db, sql, params);
+    PagedQuery q;
+    q.table = "x_yyb";
+    q.where = sql;
+    q.params = params;
+    q.order = QStringList{"yysj", "iid"};
+    return q;
 }
 
 Outcome<> checkAppointment(const Appointment& a) {

@@ -21,8 +21,9 @@ struct AppointmentFilter {
     QString to;
     QString state = QStringLiteral("所有");
 };
-// The appointments in time order. A date that is not a date is refused (field "from" or "to").
-Outcome<QList<Row>> listAppointments(Database& db, const AppointmentFilter& filter);
+// The appointments in time order, for a grid that reads them a page at a time. A date that is not a
+// date is refused (field "from" or "to").
+Outcome<PagedQuery> listAppointments(const AppointmentFilter& filter);
 
 // What TFormxzyy holds.
 struct Appointment {

@@ -72,7 +72,9 @@ TFormyygl::TFormyygl(Services& services, QWidget* parent)
 
     grid_ = new QTableView(this);
     grid_->setObjectName("grid");
-    model_ = new RowsModel(appointmentListColumns(), true, this);
+    model_ = new QueryModel(services_.db, appointmentListColumns(), true, this);
+    connect(model_, &QueryModel::readFailed, this,
+            [this](const QString& m) { services_.prompt.error(m, tr("错误")); });
     configureGrid(grid_, model_);
     grid_->setColumnWidth(model_->firstDataColumn() + 3, 180);
     grid_->setColumnWidth(model_->firstDataColumn() + 4, 150);
@@ -114,14 +116,17 @@ TFormyygl::TFormyygl(Services& services, QWidget* parent)
 bool TFormyygl::query() {
     const AppointmentFilter filter{card_->text(), name_->text(), from_->text(), to_->text(),
                                    state_->currentText()};
-    const Outcome<QList<Row>> rows = listAppointments(services_.db, filter);
-    if (!rows) {
-        services_.prompt.warn(rows.message(), rows.refusal().caption);
-        if (rows.field() == "from") from_->edit()->setFocus();
-        if (rows.field() == "to") to_->edit()->setFocus();
+    const Outcome<PagedQuery> list = listAppointments(filter);
+    if (!list) {
+        services_.prompt.warn(list.message(), list.refusal().caption);
+        if (list.field() == "from") from_->edit()->setFocus();
+        if (list.field() == "to") to_->edit()->setFocus();
         return false;
     }
-    model_->setRows(rows.value());
+    if (const auto shown = model_->setQuery(list.value()); !shown) {
+        services_.prompt.error(shown.message(), shown.refusal().caption);
+        return false;
+    }
     count_->setText(QString::number(model_->rowCount()));
     return true;
 }
@@ -143,12 +148,7 @@ void TFormyygl::rememberRow(int row) {
 }
 
 void TFormyygl::moveToNumber(const QString& djh) {
-    for (int row = 0; row < model_->rowCount(); ++row) {
-        if (model_->value(row, "djh").toString() == djh) {
-            setCurrentRow(row);
-            return;
-        }
-    }
+    setCurrentRow(model_->rowWhere("djh", djh));
 }
 
 void TFormyygl::addAppointments() {

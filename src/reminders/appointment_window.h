@@ -12,7 +12,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTableView;
-class RowsModel;
+class QueryModel;
 
 // TFormyygl "预约管理": appointments by card, name, date range and state; new, change and delete
 // through TFormxzyy.
@@ -34,7 +34,7 @@ class TFormyygl : public ChildWindow {
     DateField* toDate() const { return to_; }
     QComboBox* stateFilter() const { return state_; }
     QTableView* grid() const { return grid_; }
-    RowsModel* model() const { return model_; }
+    QueryModel* model() const { return model_; }
     QLabel* countLabel() const { return count_; }
     void setCurrentRow(int row);
 
@@ -51,7 +51,7 @@ class TFormyygl : public ChildWindow {
     DateField* to_;
     QComboBox* state_;
     QTableView* grid_;
-    RowsModel* model_;
+    QueryModel* model_;
     QLabel* count_;
     QString lastNumber_;
 };

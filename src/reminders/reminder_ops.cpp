@@ -2,6 +2,8 @@
 
 #include <QObject>
 
+#include <cmath>
+
 #include "core/birthday_rule.h"
 #include "core/money.h"
 #include "core/operation.h"
@@ -21,24 +23,33 @@ Outcome<QList<Row>> birthdayMembers(Database& db, const QDate& today) {
     return readList(db, "select * from fy_khkhb where " + condition + " order by fykh ", params);
 }
 
-Outcome<QList<Row>> lowBalanceMembers(Database& db, double threshold) {
-    // The statement reads every balance within a cent of the threshold too; the comparison to the
-    // cent decides, so a balance that drifted to 99.999999 is not below 100.
-    const Outcome<QList<Row>> near =
-        readList(db, "select * from fy_khkhb where  kxhje< :kxhje and fykh<> :fykh order by fykh ",
-                 {{":kxhje", threshold + 0.01}, {":fykh", kWalkIn}});
-    if (!near) return near;
-    QList<Row> below;
-    for (const Row& r : near.value())
-        if (moneyLess(r.value("kxhje").toDouble(), threshold)) below << r;
-    return below;
+namespace {
+
+// Below the threshold to the cent: a balance whose cents round below the threshold's, so one that
+// drifted to 99.999999 is not below 100. Read through the index on balances.
+PagedQuery belowThreshold(double threshold) {
+    PagedQuery q;
+    q.table = "fy_khkhb";
+    q.where = "kxhje< :below and fykh<> :walk_in";
+    q.params = {{":below", (double(std::llround(threshold * 100.0)) - 0.5) / 100.0}, {":walk_in", kWalkIn}};
+    q.key = "fykh";
+    return q;
 }
 
-Outcome<QList<Row>> dueConsumptionReminders(Database& db, const QDate& today) {
-    return readList(db,
-                    "select * from fy_xhmxb where tsrq<= :tsrq and sftsjl= :sftsjl and sfcl= :sfcl "
-                    "order by fykh, iid",
-                    {{":tsrq", today}, {":sftsjl", kYes}, {":sfcl", kNo}});
+} // namespace
+
+PagedQuery lowBalanceMembers(double threshold) {
+    return belowThreshold(threshold);
+}
+
+PagedQuery dueConsumptionReminders(const QDate& today) {
+    // Found through the index on the reminder date; the few due are ordered by card.
+    PagedQuery q;
+    q.table = "fy_xhmxb";
+    q.where = "tsrq<= :tsrq and sftsjl= :sftsjl and sfcl= :sfcl";
+    q.params = {{":tsrq", today}, {":sftsjl", kYes}, {":sfcl", kNo}};
+    q.order = QStringList{"fykh", "iid"};
+    return q;
 }
 
 Outcome<QList<Row>> dueEvents(Database& db, const QDate& today) {
@@ -50,9 +61,14 @@ Outcome<bool> remindersDue(Database& db, const Session& session, const QDate& to
     const Outcome<QList<Row>> birthdays = birthdayMembers(db, today);
     if (!birthdays) return birthdays.refusal();
     if (!birthdays->isEmpty()) return true;
-    const Outcome<QList<Row>> low = lowBalanceMembers(db, session.lowBalanceThreshold);
-    if (!low) return low.refusal();
-    return !low->isEmpty();
+    // Whether any balance is low, from the index on balances: no list is loaded only to learn
+    // whether it is empty.
+    const PagedQuery low = belowThreshold(session.lowBalanceThreshold);
+    try {
+        return db.exists("select 1 from " + low.table + " where " + low.where + " limit 1", low.params);
+    } catch (const DbError& e) {
+        return Outcome<bool>::refuse(e.message(), {}, QObject::tr("错误"));
+    }
 }
 
 Outcome<> acknowledgeReminders(Database& db, ReminderKind kind, const QList<qlonglong>& iids) {

@@ -14,10 +14,12 @@ struct Session;
 
 // Members celebrating their birthday on the day, by card number.
 Outcome<QList<Row>> birthdayMembers(Database& db, const QDate& today);
-// Members whose balance is below the threshold to the cent, by card number; never the walk-in card.
-Outcome<QList<Row>> lowBalanceMembers(Database& db, double threshold);
+// Members whose balance is below the threshold to the cent, by card number, read a page at a time;
+// never the walk-in card.
+PagedQuery lowBalanceMembers(double threshold);
 // Consumption lines carrying a reminder due on or before the day and not yet acknowledged.
-Outcome<QList<Row>> dueConsumptionReminders(Database& db, const QDate& today);
+// Read a page at a time.
+PagedQuery dueConsumptionReminders(const QDate& today);
 // Member events due on or before the day and not yet acknowledged.
 Outcome<QList<Row>> dueEvents(Database& db, const QDate& today);
 

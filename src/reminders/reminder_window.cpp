@@ -34,8 +34,12 @@ QWidget* confirmButtons(QWidget* parent, const QString& prefix, QPushButton** on
 TFormxtts::TFormxtts(Services& services, QWidget* parent)
     : ChildWindow(services, "TFormxtts", tr("系统提醒信息"), parent) {
     birthdays_ = new RowsModel(birthdayColumns(), true, this);
-    lowBalances_ = new RowsModel(lowBalanceColumns(), true, this);
-    lines_ = new RowsModel(consumptionReminderColumns(), true, this);
+    lowBalances_ = new QueryModel(services_.db, lowBalanceColumns(), true, this);
+    connect(lowBalances_, &QueryModel::readFailed, this,
+            [this](const QString& m) { services_.prompt.error(m, tr("错误")); });
+    lines_ = new QueryModel(services_.db, consumptionReminderColumns(), true, this);
+    connect(lines_, &QueryModel::readFailed, this,
+            [this](const QString& m) { services_.prompt.error(m, tr("错误")); });
     events_ = new RowsModel(eventReminderColumns(), true, this);
 
     QTableView* unused = nullptr;
@@ -82,8 +86,10 @@ void TFormxtts::fill(RowsModel* model, const Outcome<QList<Row>>& rows) {
 void TFormxtts::refresh() {
     const QDate today = services_.clock.today();
     fill(birthdays_, birthdayMembers(services_.db, today));
-    fill(lowBalances_, lowBalanceMembers(services_.db, services_.session.lowBalanceThreshold));
-    fill(lines_, dueConsumptionReminders(services_.db, today));
+    if (const auto shown = lowBalances_->setQuery(lowBalanceMembers(services_.session.lowBalanceThreshold));
+        !shown)
+        services_.prompt.error(shown.message(), shown.refusal().caption);
+    showDueLines();
     fill(events_, dueEvents(services_.db, today));
 }
 
@@ -98,8 +104,19 @@ void TFormxtts::confirmOne(ReminderKind kind, QTableView* grid, RowsModel* model
     if (!services_.prompt.ask(question + tr("记录吗，如果确认开启软件时不在显示了"))) return;
     const Outcome<> done = acknowledgeReminders(services_.db, kind, {r.value("iid").toLongLong()});
     if (!done) services_.prompt.error(done.message(), done.refusal().caption);
-    fill(model, kind == ReminderKind::Event ? dueEvents(services_.db, services_.clock.today())
-                                            : dueConsumptionReminders(services_.db, services_.clock.today()));
+    reload(kind);
+}
+
+void TFormxtts::showDueLines() {
+    if (const auto shown = lines_->setQuery(dueConsumptionReminders(services_.clock.today())); !shown)
+        services_.prompt.error(shown.message(), shown.refusal().caption);
+}
+
+void TFormxtts::reload(ReminderKind kind) {
+    if (kind == ReminderKind::Event)
+        fill(events_, dueEvents(services_.db, services_.clock.today()));
+    else
+        showDueLines();
 }
 
 void TFormxtts::confirmAll(ReminderKind kind, RowsModel* model) {
@@ -110,8 +127,7 @@ void TFormxtts::confirmAll(ReminderKind kind, RowsModel* model) {
         iids << model->value(row, "iid").toLongLong();
     const Outcome<> done = acknowledgeReminders(services_.db, kind, iids);
     if (!done) services_.prompt.error(done.message(), done.refusal().caption);
-    fill(model, kind == ReminderKind::Event ? dueEvents(services_.db, services_.clock.today())
-                                            : dueConsumptionReminders(services_.db, services_.clock.today()));
+    reload(kind);
 }
 
 void TFormxtts::confirmLine() {

@@ -20,8 +20,8 @@ class TFormxtts : public ChildWindow {
     void refresh();
 
     RowsModel* birthdays() const { return birthdays_; }
-    RowsModel* lowBalances() const { return lowBalances_; }
-    RowsModel* consumptionReminders() const { return lines_; }
+    QueryModel* lowBalances() const { return lowBalances_; }
+    QueryModel* consumptionReminders() const { return lines_; }
     RowsModel* events() const { return events_; }
     QTableView* linesGrid() const { return linesGrid_; }
     QTableView* eventsGrid() const { return eventsGrid_; }
@@ -34,12 +34,16 @@ class TFormxtts : public ChildWindow {
   private:
     QGroupBox* group(const QString& title, RowsModel* model, QTableView** grid, QWidget* buttons = nullptr);
     void fill(RowsModel* model, const Outcome<QList<Row>>& rows);
+    // The due consumption lines, counted and read a page at a time.
+    void showDueLines();
+    // The list of a kind again, after acknowledging.
+    void reload(ReminderKind kind);
     void confirmOne(ReminderKind kind, QTableView* grid, RowsModel* model);
     void confirmAll(ReminderKind kind, RowsModel* model);
 
     RowsModel* birthdays_;
-    RowsModel* lowBalances_;
-    RowsModel* lines_;
+    QueryModel* lowBalances_;
+    QueryModel* lines_;
     RowsModel* events_;
     QTableView* linesGrid_ = nullptr;
     QTableView* eventsGrid_ = nullptr;

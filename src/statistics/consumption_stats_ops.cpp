@@ -6,6 +6,7 @@ Outcome<QueryStatements> checkoutSummaryQuery(const ConsumptionFilter& f) {
     if (!c.ok()) return c.refusal();
     QueryStatements out;
     out.list = {"*", "fy_xhhzb", c, {}, {"fykh", "iid"}};
+    out.list.index = "ix_xhhzb_fykh";
     out.totals = TotalsStatement{"fy_xhhzb", c, {{"xhcs", "sum(xhcs)"}, {"ssje", "sum(ssje)"}}};
     return out;
 }
@@ -27,6 +28,7 @@ Outcome<QueryStatements> consumptionLinesQuery(const ConsumptionFilter& f) {
     if (!c.ok()) return c.refusal();
     QueryStatements out;
     out.list = {"*", "fy_xhmxb", c, {}, {"fykh", "drq", "iid"}};
+    out.list.index = "ix_xhmxb_fykh_drq";
     out.totals = TotalsStatement{"fy_xhmxb", c, {{"hjje", "sum(hjje)"}, {"xhcs", "sum(xhcs)"}}};
     return out;
 }
@@ -36,9 +38,10 @@ Outcome<QueryStatements> rankingQuery(const ConsumptionFilter& f, RankingOrder o
     c.prefix("fydj", f.fydj).typedDates("drq", f.from, f.to);
     if (!c.ok()) return c.refusal();
     // A member whose level, scheme, name or phone changed is one row: grouped by card, with the
-    // values of the card's latest line of the period.
-    const QString grouped = "(select fykh, max(iid) as last_iid, sum(sl) as zsl, sum(xhcs) as zxhcs, "
-                            "sum(hjje) as zhjje from fy_xhmxb" +
+    // values of the card's latest line of the period. The sums come from the card's totals per day
+    // and level, one row per card and day instead of every line.
+    const QString grouped = "(select fykh, max(last_iid) as last_iid, sum(sl) as zsl, sum(xhcs) as zxhcs, "
+                            "sum(hjje) as zhjje from sum_card_day" +
                             c.whereClause() + " group by fykh) g join fy_xhmxb l on l.iid = g.last_iid";
     const QString first = order == RankingOrder::Amount  ? "zhjje desc"
                           : order == RankingOrder::Count ? "zxhcs desc"
@@ -53,8 +56,8 @@ Outcome<QueryStatements> rankingQuery(const ConsumptionFilter& f, RankingOrder o
         outer,
         {},
         {first, "fykh"}};
-    out.totals =
-        TotalsStatement{"fy_xhmxb", c, {{"zsl", "sum(sl)"}, {"zxhcs", "sum(xhcs)"}, {"zhjje", "sum(hjje)"}}};
+    out.totals = TotalsStatement{
+        "sum_card_day", c, {{"zsl", "sum(sl)"}, {"zxhcs", "sum(xhcs)"}, {"zhjje", "sum(hjje)"}}};
     return out;
 }
 
@@ -84,15 +87,16 @@ Outcome<QList<DailyTakings>> checkoutTakings(Database& db, const QueryStatements
 }
 
 Outcome<QList<Row>> rankingContacts(Database& db, const ListStatement& ranking, int first, int count) {
-    // The grid's own numbering of the ranking, so row n here is row n on screen.
-    const PagedQuery numbered = ranking.paged();
-    Params params = numbered.params;
+    // The ranking in its own order, so row n here is row n on screen; the phone is read per row
+    // listed, by the card's unique number.
+    Params params = ranking.where.params();
     params.insert(":contact_first", first);
-    params.insert(":contact_last", first + count);
+    params.insert(":contact_count", count);
     return readList(db,
-                    "select stat_list.fykh as fykh, stat_list.fyxm as fyxm, k.lxdh as lxdh from " +
-                        numbered.table +
-                        " left join fy_khkhb k on k.fykh = stat_list.fykh where stat_list.stat_row > "
-                        ":contact_first and stat_list.stat_row <= :contact_last order by stat_list.stat_row",
+                    "select stat_page.fykh as fykh, stat_page.fyxm as fyxm, (select k.lxdh from fy_khkhb k "
+                    "where k.fykh = stat_page.fykh) as lxdh from (" +
+                        ranking.forStore(db.dialect()).sql() +
+                        " limit :contact_count offset :contact_first) stat_page order by " +
+                        ranking.order.join(", "),
                     params);
 }

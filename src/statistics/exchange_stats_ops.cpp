@@ -6,6 +6,7 @@ Outcome<QueryStatements> exchangeStatsQuery(const ExchangeFilter& filter) {
     if (!c.ok()) return c.refusal();
     QueryStatements out;
     out.list = {"*", "fy_jfdhb", c, {}, {"fykh", "iid"}};
+    if (filter.fykh.trimmed().isEmpty()) out.list.index = "ix_jfdhb_fykh";
     out.totals = TotalsStatement{"fy_jfdhb", c, {{"dhsl", "sum(dhsl)"}, {"dhjf", "sum(dhjf)"}}};
     return out;
 }

@@ -8,6 +8,7 @@ Outcome<QueryStatements> memberStatsQuery(const MemberStatsFilter& f) {
         .exact("yhfs", f.yhfs)
         .exact("ppxh", f.ppxh);
     if (!c.ok()) return c.refusal();
+    const bool inOrder = f.fykh.trimmed().isEmpty() || c.digitsRange("fykh", f.fykh);
     QueryStatements out;
     // The card password is never read into a list.
     out.list = {"iid, fykh, fyxm, drq, cphm, yhfs, fydj, fyjf, ljxhje, kxhje, ycs, lxdz, qtxx, lxdh, ppxh, "
@@ -16,6 +17,7 @@ Outcome<QueryStatements> memberStatsQuery(const MemberStatsFilter& f) {
                 c,
                 {},
                 {"fykh", "iid"}};
+    if (inOrder) out.list.index = "ux_khkhb_fykh";
     out.totals = TotalsStatement{
         "fy_khkhb",
         c,

@@ -37,6 +37,45 @@ const Sum kSums[] = {
     {"combined_cash", "xsje", "联合结帐", ""},
 };
 
+// The payments of a period, as rows of drq, sffs, bz, the amounts and their number "payments":
+// the whole days from their totals (sum_takings_day), the hours before and after them from the
+// payment records, so a month reads one row per day, operator and mode, and a shift of a few
+// hours reads its payments.
+struct PaymentRows {
+    QString sql;             // a subquery with its alias
+    Conditions carried{"q"}; // no condition of its own: the parameters of the branches
+};
+
+PaymentRows paymentsOf(const QDateTime& from, const QDateTime& to, const QString& czy) {
+    const QDateTime end = to.addSecs(1);
+    const QDate firstDay = from.time() == QTime(0, 0) ? from.date() : from.date().addDays(1);
+    const QDate lastDay = end.date().addDays(-1);
+    const QString columns = "drq, sffs, bz, sfje, xsje, czkxhje, xykxhje, djjxhje";
+    PaymentRows out;
+    QStringList branches;
+    const auto records = [&](const QString& prefix, const QDateTime& a, const QDateTime& b) {
+        if (a >= b) return;
+        Conditions c(prefix);
+        c.raw(QString("sj >= :%1_from and sj < :%1_to").arg(prefix),
+              {{":" + prefix + "_from", a}, {":" + prefix + "_to", b}})
+            .exact("czy", czy);
+        branches << "select " + columns + ", 1 as payments from fy_sffsb" + c.whereClause();
+        out.carried.carry(c);
+    };
+    if (firstDay <= lastDay) {
+        records("h", from, firstDay.startOfDay());
+        Conditions days("d");
+        days.dates("drq", firstDay, lastDay).exact("czy", czy);
+        branches << "select " + columns + ", payments from sum_takings_day" + days.whereClause();
+        out.carried.carry(days);
+        records("t", lastDay.addDays(1).startOfDay(), end);
+    } else {
+        records("h", from, end);
+    }
+    out.sql = "(" + branches.join(" union all ") + ") stat_pay";
+    return out;
+}
+
 } // namespace
 
 QStringList modesOf(const QList<DailyTakings>& takings) {
@@ -74,16 +113,14 @@ Outcome<ShiftPeriod> shiftPeriod(const ShiftFilter& f) {
 Outcome<ShiftFigures> shiftFigures(Database& db, const ShiftFilter& filter) {
     const auto period = shiftPeriod(filter);
     if (!period) return period.refusal();
-    Conditions payments("p");
-    payments.period("sj", period->from, period->to).exact("czy", filter.czy);
+    const PaymentRows payments = paymentsOf(period->from, period->to, filter.czy);
     // Refunds count by day: every refund of the period's days, whatever its hour.
     Conditions refunds("r");
     refunds.dates("tkrq", period->from.date(), period->to.date()).exact("czy", filter.czy);
 
-    Params params = payments.params();
-    for (auto it = refunds.params().constBegin(); it != refunds.params().constEnd(); ++it)
-        params.insert(it.key(), it.value());
-    QStringList select{"count(*) as stat_count", "coalesce(sum(sfje), 0) as total"};
+    Params params = payments.carried.params();
+    params.insert(refunds.params());
+    QStringList select{"coalesce(sum(payments), 0) as stat_count", "coalesce(sum(sfje), 0) as total"};
     for (const Sum& s : kSums) {
         QStringList when;
         if (*s.mode) {
@@ -98,7 +135,7 @@ Outcome<ShiftFigures> shiftFigures(Database& db, const ShiftFilter& filter) {
                       .arg(when.join(" and "), QString::fromLatin1(s.column), QString::fromLatin1(s.alias));
     }
     select << "(select coalesce(sum(tkje), 0) from fy_tkb" + refunds.whereClause() + ") as refunds";
-    const QString sql = "select " + select.join(", ") + " from fy_sffsb" + payments.whereClause();
+    const QString sql = "select " + select.join(", ") + " from " + payments.sql;
 
     std::optional<Row> row;
     QString operatorName;
@@ -158,15 +195,16 @@ Outcome<QueryStatements> shiftDepositsQuery(const ShiftFilter& filter) {
     c.period("jfsj", period->from, period->to).exact("czy", filter.czy);
     QueryStatements out;
     out.list = {"*", "fy_czb", c, {}, {"fykh", "iid"}};
+    out.list.index = "ix_czb_fykh";
     out.totals = TotalsStatement{"fy_czb", c, {{"ckje", "sum(ckje)"}, {"kxhje", "sum(kxhje)"}}};
     return out;
 }
 
 Outcome<QList<DailyTakings>> dailyTakings(Database& db, const QDateTime& from, const QDateTime& to,
                                           const QString& czy) {
-    Conditions c;
-    c.period("sj", from, to).exact("czy", czy);
-    const ListStatement list{"drq, sffs, sum(sfje) as sfje", "fy_sffsb", c, "drq, sffs", {"drq", "sffs"}};
+    const PaymentRows payments = paymentsOf(from, to, czy);
+    const ListStatement list{
+        "drq, sffs, sum(sfje) as sfje", payments.sql, payments.carried, "drq, sffs", {"drq", "sffs"}};
     QList<DailyTakings> out;
     const auto read = streamRows(db, list, -1, [&](const Row& r) {
         out << DailyTakings{dbDate(r.value("drq")), r.value("sffs").toString(), r.value("sfje").toDouble()};

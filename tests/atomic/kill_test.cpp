@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "atomic/store_backend.h"
+#include "core/daily_summaries.h"
 #include "core/money.h"
 #include "core/settings.h"
 #include "core/store.h"
@@ -44,6 +45,8 @@ QStringList problems(Database& db, const QMap<QString, double>& initialStock) {
     QStringList out;
     const QString integrity = db.scalar("pragma integrity_check").toString();
     if (integrity != "ok") return {"integrity_check: " + integrity};
+    // The totals per day the statistics read agree with the committed records.
+    out << daily::differences(db);
 
     for (const Row& card : db.rows("select * from fy_khkhb where fykh<>'0000'")) {
         const QString fykh = card.value("fykh").toString();

@@ -90,5 +90,5 @@ TEST(DepositsByKindPlan, NoFullScanOfTheDeposits) {
     const auto q = depositsByKindQuery({"", "2024-02-01", "2024-02-29"});
     ASSERT_TRUE(q.ok());
     for (const Sent& s : statementsOf(q.value()))
-        EXPECT_TRUE(fullScansIn(w.db, s).isEmpty()) << s.sql.toStdString();
+        EXPECT_TRUE(planFaultsIn(w.db, s).isEmpty()) << s.sql.toStdString();
 }

@@ -18,6 +18,7 @@
 #include "members/member_password_dialog.h"
 #include "members/member_picker.h"
 #include "platform/password_hash.h"
+#include "support/query_plan.h"
 #include "support/scripted_dialogs.h"
 
 namespace {
@@ -141,6 +142,41 @@ TEST(CounterWindow, OpenAppointmentsBecomeTheCurrentOne) {
     EXPECT_EQ(c.window.historyModel()->rowCount(), 1);
     c.window.clearScreen();
     EXPECT_TRUE(w.session.currentAppointment.isEmpty());
+}
+
+// The walk-in card carries every walk-in checkout ever: its history is counted and read a page at
+// a time, newest first, along the card's index, however far the operator scrolls.
+TEST(CounterWindow, TheWalkInHistoryIsReadAPageAtATimeNewestFirst) {
+    TestWorld w(true);
+    {
+        Transaction tx(w.db);
+        for (int i = 0; i < 700; ++i)
+            w.db.exec("insert into fy_xhhzb(pzhm,fykh,ysje,ssje,drq) values(:p,'0000',10,10,'2024-03-05')",
+                      {{":p", QString("XH%1").arg(i, 4, 10, QChar('0'))}});
+        tx.commit();
+    }
+    Counter c(w);
+    c.find("0000");
+    QueryModel* history = c.window.historyModel();
+    ASSERT_EQ(history->rowCount(), 700);
+    for (int row : {0, 699, 300, 256, 255, 1, 698})
+        EXPECT_EQ(history->rowAt(row).value("pzhm").toString(),
+                  QString("XH%1").arg(699 - row, 4, 10, QChar('0')))
+            << row;
+    EXPECT_LE(history->pagesHeld(), QueryModel::kPagesKept);
+
+    if (w.onPostgres()) return; // the plans read are SQLite's
+    const PagedQuery q = consumptionHistory("0000");
+    Params beside = q.params;
+    beside.insert(q.afterParam(0), 100);
+    for (const Sent& s : QList<Sent>{{q.countStatement(), q.params},
+                                     {q.pageStatement(0), q.params, q.index},
+                                     {q.pageAfterStatement(), beside, q.index},
+                                     {q.pageBeforeStatement(), beside, q.index},
+                                     {q.pageFromEndStatement(0, 10), q.params, q.index}}) {
+        const QStringList faults = planFaultsIn(w.db, s);
+        EXPECT_TRUE(faults.isEmpty()) << s.sql.toStdString() << "\n" << faults.join("\n").toStdString();
+    }
 }
 
 TEST(CounterWindow, HistoryShowsReversalsRedTotalsAndLines) {

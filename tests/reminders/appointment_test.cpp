@@ -114,8 +114,11 @@ TEST(Appointments, ListedByCardNameDateRangeAndState) {
     bookOk(w, booking("8101", "2024-03-10", QTime(9, 0)));
     bookOk(w, booking("9_01", "2023-12-31", QTime(9, 0)));
     const auto cards = [&](const AppointmentFilter& f) {
-        const Outcome<QList<Row>> rows = listAppointments(w.db, f);
-        return rows.ok() ? column(rows.value(), "khkh") : QStringList{"<" + rows.message() + ">"};
+        const Outcome<PagedQuery> list = listAppointments(f);
+        if (!list) return QStringList{"<" + list.message() + ">"};
+        QueryModel model(w.db, {});
+        const auto counted = model.setQuery(list.value());
+        return counted ? column(rowsOf(model), "khkh") : QStringList{"<" + counted.message() + ">"};
     };
     // In time order; bounds inclusive.
     EXPECT_EQ(cards({"", "", "2024-03-01", "2024-03-05", "所有"}), (QStringList{"8001", "8002", "8001"}));
@@ -133,10 +136,10 @@ TEST(Appointments, ListedByCardNameDateRangeAndState) {
     EXPECT_EQ(cards({"", "", "2023-12-06", "2024-03-05", "所有"}),
               (QStringList{"9_01", "8001", "8002", "8001"}));
 
-    const Outcome<QList<Row>> bad = listAppointments(w.db, {"", "", "2024-13-01", "", "所有"});
+    const Outcome<PagedQuery> bad = listAppointments({"", "", "2024-13-01", "", "所有"});
     EXPECT_FALSE(bad.ok());
     EXPECT_EQ(bad.field(), "from");
-    EXPECT_EQ(listAppointments(w.db, {"", "", "", "x", "所有"}).field(), "to");
+    EXPECT_EQ(listAppointments({"", "", "", "x", "所有"}).field(), "to");
 }
 
 TEST(Appointments, ClosedByTheCheckoutOfTheMemberAtTheCounter) {
@@ -171,7 +174,8 @@ TEST(Appointments, ClosedByTheCheckoutOfTheMemberAtTheCounter) {
     EXPECT_EQ(w.scalar("select sfjs from x_yyb where djh= :d", {{":d", djh}}).toString(), "是");
     EXPECT_EQ(w.count("x_yyb", "sfjs='否'"), 1);
     EXPECT_TRUE(openAppointments(w.db, "8001")->isEmpty());
-    EXPECT_EQ(listAppointments(w.db, {"8001", "", "", "", "是"})->size(), 1);
+    QueryModel closed(w.db, {});
+    EXPECT_EQ(closed.setQuery(listAppointments({"8001", "", "", "", "是"}).value()).value(), 1);
 }
 
 } // namespace

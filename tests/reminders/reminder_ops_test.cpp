@@ -106,9 +106,7 @@ TEST_P(LowBalance, ComparedToTheCentAndNeverTheWalkInCard) {
     w.session.lowBalanceThreshold = c.threshold;
     addMember(w, "2001", "07-07", c.balance);
     w.db.exec("update fy_khkhb set kxhje= :k where fykh='0000'", {{":k", c.balance - 50}});
-    const Outcome<QList<Row>> low = lowBalanceMembers(w.db, c.threshold);
-    ASSERT_TRUE(low.ok());
-    EXPECT_EQ(column(low.value(), "fykh"), c.low ? QStringList{"2001"} : QStringList{});
+    EXPECT_EQ(numbersOf(w.db, lowBalanceMembers(c.threshold)), c.low ? QStringList{"2001"} : QStringList{});
     EXPECT_EQ(remindersDue(w.db, w.session, w.clock.today()).value(), c.low);
 }
 
@@ -199,14 +197,14 @@ TEST(ConsumptionReminders, DueLinesUntilAcknowledged) {
     line("保湿面霜", QDate(2024, 3, 6), "是", "否"); // not yet due
     line("修眉", QDate(2024, 3, 1), "否", "否");     // carries no reminder
     line("美甲", QDate(2024, 3, 1), "是", "是");     // acknowledged
-    Outcome<QList<Row>> due = dueConsumptionReminders(w.db, w.clock.today());
-    ASSERT_TRUE(due.ok());
-    EXPECT_EQ(column(due.value(), "spmc"), (QStringList{"面部护理", "精油按摩"}));
+    QueryModel due(w.db, {});
+    ASSERT_TRUE(due.setQuery(dueConsumptionReminders(w.clock.today())).ok());
+    EXPECT_EQ(column(rowsOf(due), "spmc"), (QStringList{"面部护理", "精油按摩"}));
     QList<qlonglong> all;
-    for (const Row& r : due.value())
+    for (const Row& r : rowsOf(due))
         all << r.value("iid").toLongLong();
     ASSERT_TRUE(acknowledgeReminders(w.db, ReminderKind::ConsumptionLine, all).ok());
-    EXPECT_TRUE(dueConsumptionReminders(w.db, w.clock.today())->isEmpty());
+    EXPECT_EQ(due.refresh().value(), 0);
     EXPECT_EQ(w.count("fy_xhmxb", "sfcl='是'"), 3);
 }
 

@@ -2,6 +2,7 @@
 
 #include <QStringList>
 
+#include "core/rows_model.h"
 #include "support/test_world.h"
 
 // A member card with only what the reminders read: number, name, birthday and balance.
@@ -20,6 +21,14 @@ inline QStringList column(const QList<Row>& rows, const QString& field) {
     QStringList out;
     for (const Row& r : rows)
         out << r.value(field).toString();
+    return out;
+}
+
+// The rows of a grid reading its rows a page at a time, all of them, in order.
+inline QList<Row> rowsOf(const RowsModel& model) {
+    QList<Row> out;
+    for (int r = 0; r < model.rowCount(); ++r)
+        out << model.rowAt(r);
     return out;
 }
 

@@ -73,7 +73,8 @@ TEST(ReminderCheck, AfterEveryAcceptedLogInAndShiftStart) {
     ASSERT_EQ(f.openTitles(), QStringList{"TFormxtts"});
     auto* reminders = qobject_cast<TFormxtts*>(f.main.openWindows().first());
     EXPECT_EQ(column(reminders->birthdays()->rows(), "fykh"), QStringList{"5001"});
-    EXPECT_EQ(column(reminders->lowBalances()->rows(), "fykh"), QStringList{"5002"});
+    ASSERT_EQ(reminders->lowBalances()->rowCount(), 1);
+    EXPECT_EQ(reminders->lowBalances()->rowAt(0).value("fykh").toString(), "5002");
     EXPECT_EQ(reminders->windowTitle(), "系统提醒信息");
 
     // A second log-in keeps the reminder window that is open.
@@ -179,7 +180,7 @@ TEST(AppointmentWindow, BookChangeListAndDelete) {
     };
     list->addAppointments();
     EXPECT_EQ(w.count("x_yyb"), 2);
-    EXPECT_EQ(column(list->model()->rows(), "khkh"), (QStringList{"8001", "7777"}));
+    EXPECT_EQ(column(rowsOf(*list->model()), "khkh"), (QStringList{"8001", "7777"}));
     EXPECT_EQ(list->countLabel()->text(), "2");
     look(list, "TFormyygl");
     if (const QString dir = qEnvironmentVariable("MULAN_SCREENSHOTS"); !dir.isEmpty()) {
@@ -209,7 +210,7 @@ TEST(AppointmentWindow, BookChangeListAndDelete) {
 
     list->stateFilter()->setCurrentText("否");
     ASSERT_TRUE(list->query());
-    EXPECT_EQ(column(list->model()->rows(), "khkh"), QStringList{"8001"});
+    EXPECT_EQ(column(rowsOf(*list->model()), "khkh"), QStringList{"8001"});
 
     // "删除" asks first.
     list->setCurrentRow(0);

@@ -154,6 +154,37 @@ TEST_F(QueryBaseFixture, ADatabaseErrorIsARefusalNotAnEmptyResult) {
     EXPECT_FALSE(streamed.ok());
 }
 
+// The range added for a prefix of digits finds exactly the card numbers the prefix does.
+TEST_F(QueryBaseFixture, ADigitsRangeMatchesWhatThePrefixMatches) {
+    w.db.exec("delete from pay");
+    for (const char* fykh : {"8", "79", "80", "800", "8009", "801", "8019", "802", "81", "899", "9", "90",
+                             "A80", "80a", "1999", "2", "20"})
+        w.db.exec("insert into pay(fykh) values(:k)", {{":k", fykh}});
+    const auto numbers = [&](const Conditions& c) {
+        QStringList out;
+        for (const Row& r :
+             w.db.rows("select fykh from pay" + c.whereClause() + " order by fykh", c.params()))
+            out << r.value("fykh").toString();
+        return out;
+    };
+    for (const char* typed : {"8", "80", "801", "899", "9", "199", "99", " 80 ", "8a", "8_", ""}) {
+        Conditions plain;
+        plain.prefix("fykh", typed);
+        Conditions ranged;
+        ranged.prefix("fykh", typed);
+        const QString digits = QString(typed).trimmed();
+        const bool onlyDigits =
+            !digits.isEmpty() && digits.toULongLong() > 0 && digits.count('9') < digits.size();
+        EXPECT_EQ(ranged.digitsRange("fykh", typed), onlyDigits) << typed;
+        EXPECT_EQ(numbers(ranged), numbers(plain)) << typed;
+        // The range alone, without the prefix, finds the same numbers.
+        Conditions alone;
+        if (alone.digitsRange("fykh", typed)) {
+            EXPECT_EQ(numbers(alone), numbers(plain)) << typed;
+        }
+    }
+}
+
 TEST_F(QueryBaseFixture, TheGridPagesAnyOrderWithItsTieBreakerAndAGroupedList) {
     // Enough rows for several pages, many sharing a card number, so only the tie-breaker orders them.
     {
@@ -188,6 +219,32 @@ TEST_F(QueryBaseFixture, TheGridPagesAnyOrderWithItsTieBreakerAndAGroupedList) {
     }
     EXPECT_LE(model.pagesHeld(), QueryModel::kPagesKept);
     EXPECT_EQ(model.data(model.index(699, 0)).toInt(), 700);
+
+    // Read from the end backwards, or jumping about: every row in its place all the same, whether a
+    // page is read after or before a page read, counted from the nearer end or by offset.
+    const struct {
+        const char* how;
+        QList<int> rows;
+    } reads[] = {
+        {"backwards from the end",
+         [] {
+             QList<int> r;
+             for (int i = 699; i >= 0; --i)
+                 r << i;
+             return r;
+         }()},
+        {"jumping", {699, 0, 400, 300, 256, 255, 511, 512, 10, 698, 450}},
+    };
+    for (const auto& read : reads) {
+        QueryModel jumping(w.db, {});
+        ASSERT_EQ(jumping.setQuery(list.paged()).value(), 700);
+        for (int r : read.rows)
+            ASSERT_EQ(jumping.rowAt(r).value("iid"), streamed[r].value("iid")) << read.how << ", row " << r;
+    }
+    // A row found by a unique column is placed where the order puts it.
+    for (int r : {0, 1, 255, 256, 400, 699})
+        EXPECT_EQ(model.rowWhere("iid", streamed[r].value("iid")), r) << r;
+    EXPECT_EQ(model.rowWhere("iid", -1), -1);
 
     const ListStatement grouped{
         "fykh, sum(sfje) as total, count(*) as n", "pay", c, "fykh", {"total desc", "fykh"}};

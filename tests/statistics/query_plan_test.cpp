@@ -28,9 +28,10 @@ ConsumptionFilter consumption(const QString& from, const QString& to, const QStr
     return f;
 }
 
-// A period or a card narrows every statistics statement to an index: none reads a whole table
-// of members, payments, deposits or consumptions, whatever the shop's size.
-TEST(StatisticsQueryPlans, APeriodOrACardNeverScansAGrowingTable) {
+// A period or a card narrows every statistics statement to an index, and every list is read in its
+// order along an index: none reads a whole table of members, payments, deposits or consumptions,
+// and none sorts their rows to show a page, whatever the shop's size.
+TEST(StatisticsQueryPlans, APeriodOrACardNeverScansNorSortsAGrowingTable) {
     TestWorld w(true);
     if (w.db.dialect().kind() != Dialect::Sqlite)
         GTEST_SKIP() << kOneStoreOnly << "plans are read from SQLite";
@@ -43,6 +44,7 @@ TEST(StatisticsQueryPlans, APeriodOrACardNeverScansAGrowingTable) {
         {"checkouts of a card", checkoutSummaryQuery(consumption("", "", "8001"))},
         {"lines of a period", consumptionLinesQuery(consumption("2024-02-01", "2024-02-29"))},
         {"lines of a card", consumptionLinesQuery(consumption("", "", "8001"))},
+        {"lines of the year", consumptionLinesQuery(consumption("2023-03-05", "2024-03-05"))},
         {"lines of a goods prefix and period",
          consumptionLinesQuery(consumption("2024-02-01", "", "", "mb"))},
         {"ranking by amount", rankingQuery(consumption("2023-03-05", "2024-03-05"), RankingOrder::Amount)},
@@ -59,6 +61,7 @@ TEST(StatisticsQueryPlans, APeriodOrACardNeverScansAGrowingTable) {
         {"goods summary of a period", goodsSummaryQuery({"", "2024-02-01", "2024-02-29", ""})},
         {"goods summary of a goods prefix", goodsSummaryQuery({"mb", "", "", ""})},
         {"goods lines of a period", goodsLinesQuery({"", "2024-02-01", "2024-02-29", ""})},
+        {"goods lines of a goods prefix", goodsLinesQuery({"mb", "2024-02-01", "", ""})},
         {"exchanges of a period", exchangeStatsQuery({"", "2024-02-01", "2024-02-29"})},
         {"conversions of a card prefix", conversionQuery(w.db, {"80", "", ""})},
         {"stock movements of a period", stockMovementsQuery(w.db, {"", "", "2024-02-01", "2024-02-29"})},
@@ -79,22 +82,44 @@ TEST(StatisticsQueryPlans, APeriodOrACardNeverScansAGrowingTable) {
     for (const auto& [name, sent] : runs) {
         EXPECT_FALSE(sent.isEmpty()) << name.toStdString();
         for (const Sent& s : sent) {
-            const QStringList scans = fullScansIn(w.db, s);
+            const QStringList scans = planFaultsIn(w.db, s);
             EXPECT_TRUE(scans.isEmpty()) << name.toStdString() << ": " << s.sql.toStdString() << "\n"
                                          << scans.join("\n").toStdString();
         }
     }
 }
 
-// The check itself: a statement that reads a whole growing table is caught.
-TEST(StatisticsQueryPlans, AFullScanIsCaught) {
+// The check itself: a statement that reads a whole growing table or sorts its rows is caught; a
+// list read along the index of its order is not.
+TEST(StatisticsQueryPlans, AFullScanOrASortIsCaught) {
     TestWorld w(true);
     if (w.db.dialect().kind() != Dialect::Sqlite)
         GTEST_SKIP() << kOneStoreOnly << "plans are read from SQLite";
-    EXPECT_FALSE(fullScansIn(w.db, {"select sum(hjje) from fy_xhmxb where sl > 1", {}}).isEmpty());
-    EXPECT_FALSE(fullScansIn(w.db, {"select * from fy_czb order by jfsj", {}}).isEmpty());
-    EXPECT_TRUE(
-        fullScansIn(w.db, {"select * from fy_xhmxb where drq= :d", {{":d", QDate(2024, 3, 5)}}}).isEmpty());
+    const Params month{{":a", QDate(2024, 2, 1)}, {":b", QDate(2024, 2, 29)}};
+    const struct {
+        const char* sql;
+        Params params;
+        const char* along;
+        bool caught;
+    } cases[] = {
+        {"select sum(hjje) from fy_xhmxb where sl > 1", {}, "", true},
+        {"select * from fy_czb order by jfsj", {}, "", true},
+        {"select * from fy_xhmxb where drq >= :a and drq <= :b order by fykh, drq, iid limit 256", month, "",
+         true},
+        {"select * from fy_xhmxb indexed by ix_xhmxb_fykh_drq where drq >= :a and drq <= :b "
+         "order by fykh, drq, iid limit 256",
+         month, "ix_xhmxb_fykh_drq", false},
+        // Along the order's index, but not the one the statement names: still a scan.
+        {"select * from fy_xhmxb indexed by ix_xhmxb_fykh_drq where drq >= :a order by fykh, drq, iid", month,
+         "ix_xhmxb_drq", true},
+        {"select * from fy_xhmxb where drq= :a", {{":a", QDate(2024, 3, 5)}}, "", false},
+        {"select fykh, sum(hjje) as s from fy_xhmxb where drq= :a group by fykh order by s desc",
+         {{":a", QDate(2024, 3, 5)}},
+         "",
+         false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(!planFaultsIn(w.db, {c.sql, c.params, c.along}).isEmpty(), c.caught) << c.sql;
 }
 
 } // namespace

@@ -109,6 +109,51 @@ TEST_F(ShiftDay, AnOperatorLimitsEveryFigureAndRefundsCountByDay) {
     EXPECT_TRUE(admin->operatorText.startsWith("admin"));
 }
 
+// Whole days are read from the totals per day, the hours around them from the payments: whatever
+// the period's edges, the figures and the chart are those of the payments themselves.
+TEST_F(ShiftDay, APeriodOfWholeDaysAndHoursAddsUpLikeThePaymentsThemselves) {
+    const ShiftFilter periods[] = {
+        {"2024-03-04", "12:00:00", "2024-03-06", "0:00:00", {}},  // hours, a whole day, one second
+        {"2024-03-04", "23:59:59", "2024-03-05", "23:59:58", {}}, // no whole day
+        {"2024-03-04", "0:00:00", "2024-03-06", "23:59:59", {}},  // whole days only
+        {"2024-03-05", "10:15:00", "2024-03-05", "10:15:00", {}}, // one second, nothing paid
+        {"2024-03-04", "8:00:00", "2024-03-06", "8:00:00", "u2"},
+    };
+    for (const ShiftFilter& f : periods) {
+        const auto period = shiftPeriod(f).value();
+        SCOPED_TRACE(
+            (f.fromDate + " " + f.fromTime + " - " + f.toDate + " " + f.toTime + " " + f.czy).toStdString());
+        const QString where = "sj >= :a and sj < :b" + QString(f.czy.isEmpty() ? "" : " and czy = :c");
+        Params params{{":a", period.from}, {":b", period.to.addSecs(1)}};
+        if (!f.czy.isEmpty()) params.insert(":c", f.czy);
+        const auto figures = shiftFigures(w.db, f);
+        ASSERT_TRUE(figures.ok()) << figures.message().toStdString();
+        EXPECT_DOUBLE_EQ(
+            figures->total,
+            w.db.scalar("select coalesce(sum(sfje), 0) from fy_sffsb where " + where, params).toDouble());
+        EXPECT_EQ(figures->payments,
+                  w.db.scalar("select count(*) from fy_sffsb where " + where, params).toInt());
+        EXPECT_DOUBLE_EQ(
+            figures->cashConsumption,
+            w.db.scalar("select coalesce(sum(xsje), 0) from fy_sffsb where bz = '消费' and sffs = '现金' "
+                        "and " +
+                            where,
+                        params)
+                .toDouble());
+        const auto takings = dailyTakings(w.db, period.from, period.to, f.czy);
+        ASSERT_TRUE(takings.ok());
+        QStringList charted, paid;
+        for (const DailyTakings& t : takings.value())
+            charted << t.day.toString("yyyy-MM-dd") + " " + t.mode + " " + QString::number(t.amount);
+        for (const Row& r : w.db.rows("select drq, sffs, sum(sfje) as s from fy_sffsb where " + where +
+                                          " group by drq, sffs order by drq, sffs",
+                                      params))
+            paid << dbDate(r.value("drq")).toString("yyyy-MM-dd") + " " + r.value("sffs").toString() + " " +
+                        QString::number(r.value("s").toDouble());
+        EXPECT_EQ(charted, paid);
+    }
+}
+
 TEST_F(ShiftDay, ABadDateOrTimeIsRefusedNamingItsField) {
     for (const auto& [filter, field] :
          {std::pair{ShiftFilter{"2024-02-30", "0:00:00", "2024-03-05", "23:59:59", {}}, "fromDate"},

@@ -6,6 +6,8 @@ Outcome<QueryStatements> depositsByKindQuery(const DepositQuery& query) {
     if (!c.ok()) return c.refusal();
     QueryStatements out;
     out.list = {"*", "fy_czb", c, {}, {"ckbz", "iid"}};
+    // A typed card prefix narrows the deposits to a few through the index that folds case.
+    if (query.fykh.trimmed().isEmpty()) out.list.index = "ix_czb_ckbz";
     out.totals =
         TotalsStatement{"fy_czb",
                         c,
