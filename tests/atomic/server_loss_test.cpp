@@ -127,8 +127,12 @@ TEST(ServerLoss, AListLostWithTheSessionIsNeverSettledHalf) {
 TEST(ServerLoss, AReadAfterTheSessionEndedIsAnsweredOnANewConnection) {
     SERVER_WORLD(w);
     endSession(*w);
-    const auto lines = consumptionHistory(w->db, "8001");
-    EXPECT_TRUE(lines.ok()) << text(lines.message());
+    const auto cards = readList(w->db, "select fykh from fy_khkhb where fykh= :k", {{":k", "8001"}});
+    ASSERT_TRUE(cards.ok()) << text(cards.message());
+    EXPECT_EQ(cards->size(), 1);
+    // A grid's own read outside any operation is asked again on a new connection too.
+    endSession(*w);
+    EXPECT_EQ(w->db.scalar("select count(*) from fy_khkhb where fykh='8001'").toInt(), 1);
 }
 
 TEST(ServerLoss, ALookUpOfACommitAnswersWhetherItLanded) {
