@@ -17,6 +17,7 @@
 #include "platform/gsm_modem.h"
 #include "platform/logging_prompt.h"
 #include "platform/message_box_prompt.h"
+#include "platform/receipt_printer.h"
 #include "platform/report_output.h"
 #include "platform/rotating_log.h"
 #include "reminders/reminders_install.h"
@@ -115,7 +116,8 @@ int main(int argc, char* argv[]) {
                               QStringLiteral("data error") + "\n" + error);
         return 1;
     }
-    Services services{db, session, settings, clock, prompt, sms, reports, dialogs};
+    ReceiptOutput receipts([&settings] { return settings.receiptPrinter(); }, reports, prompt);
+    Services services{db, session, settings, clock, prompt, sms, reports, dialogs, receipts};
     reloadParameters(db, session, settings);
     if (settings.strautopath.isEmpty()) settings.strautopath = QDir(home).filePath("backup");
     settings.save();
