@@ -1,8 +1,10 @@
 #include "consumption_fixture.h"
 
 #include <QLineEdit>
+#include <QPushButton>
 
 #include "consumption/checkout_window.h"
+#include "consumption/consumption_window.h"
 #include "core/session.h"
 #include "escpos_decoder.h"
 #include "fake_receipt_printer.h"
@@ -141,4 +143,26 @@ TEST(ReceiptPrinterCheckout, TheStoredValueReceiptOn58mm) {
     EXPECT_FALSE(d.lines.at(expected.indexOf("记帐:admin")).bold);
     EXPECT_EQ(d.controls().last(), "GS V 1");
     EXPECT_EQ(d.count("ESC p 0 25 250"), 0);
+}
+
+TEST(ReceiptPrinterCheckout, TheCounterReprintsItsLastReceipt) {
+    TestWorld w(true);
+    FakeReceiptPrinter printer;
+    useReceiptPrinter(w, printer, false);
+    TFormfykh counter(w.services);
+    counter.button("重打小票")->click();
+    EXPECT_EQ(w.prompt.last(), "本机还没有打印过小票！");
+    EXPECT_EQ(printer.connections(), 0);
+
+    addGoods(w, itemMember(w, "8001"), "面部护理");
+    TFormjffsxh charge(w.services, settlementFor(itemMember(w, "8001"), Payment{}), "108.8");
+    checkOut(w, charge, PaymentMode::Cash, true);
+    counter.button("重打小票")->click();
+    ASSERT_TRUE(w.receipts.waitForIdle(10000));
+    const DecodedReceipt d = decodeEscPos(printer.received());
+    EXPECT_EQ(d.count("GS V 1"), 2);
+    const QStringList texts = d.texts();
+    ASSERT_EQ(texts.size() % 2, 0);
+    EXPECT_EQ(texts.mid(0, texts.size() / 2), texts.mid(texts.size() / 2));
+    EXPECT_TRUE(texts.contains("面部护理      108.80    1 108.80"));
 }
