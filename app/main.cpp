@@ -18,6 +18,7 @@
 #include "platform/logging_prompt.h"
 #include "platform/message_box_prompt.h"
 #include "platform/private_files.h"
+#include "platform/receipt_printer.h"
 #include "platform/report_output.h"
 #include "platform/rotating_log.h"
 #include "reminders/reminders_install.h"
@@ -123,7 +124,8 @@ int main(int argc, char* argv[]) {
         log.write(QStringLiteral("提示"), recovered);
         QMessageBox::information(nullptr, QStringLiteral("沐岚美容"), recovered);
     }
-    Services services{db, session, settings, clock, prompt, sms, reports, dialogs};
+    ReceiptOutput receipts([&settings] { return settings.receiptPrinter(); }, reports, prompt);
+    Services services{db, session, settings, clock, prompt, sms, reports, dialogs, receipts};
     reloadParameters(db, session, settings);
     if (settings.strautopath.isEmpty()) settings.strautopath = QDir(home).filePath("backup");
     settings.save();

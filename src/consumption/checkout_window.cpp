@@ -4,6 +4,7 @@
 #include "consumption/counter_ops.h"
 #include "core/session.h"
 #include "platform/prompt.h"
+#include "platform/receipt_printer.h"
 #include "platform/report.h"
 
 TFormjffsxh::TFormjffsxh(Services& services, SettlementRequest request, const QString& total, QWidget* parent)
@@ -54,6 +55,7 @@ void TFormjffsxh::paymentCaptured(const Payment& payment) {
         return;
     }
     settled_ = result.value();
+    if (!reversal_ && takesCash(payment)) services_.receipts.openDrawer();
     if (!reversal_ && services_.prompt.ask(tr("消费成功，您确定要打印消费单吗？")))
         printReceipt(settled_->pzhm);
     ChargeWindow::paymentCaptured(payment);
@@ -65,7 +67,7 @@ void TFormjffsxh::printReceipt(const QString& pzhm) {
         services_.prompt.error(receipt.message(), receipt.refusal().caption);
         return;
     }
-    services_.reports.print(receipt.value());
+    services_.receipts.print(receipt.value());
 }
 
 TFormjffsxhtk::TFormjffsxhtk(Services& services, SettlementRequest request, const QString& total,

@@ -15,6 +15,7 @@ QString tr(const char* text) {
 
 constexpr double kLabelMm = 20;
 constexpr double kHalfMm = 78;
+const ReportStyle kTotal{10, true};
 
 // GBK takes one byte for ASCII and two for every other character it encodes.
 int gbkBytes(char32_t c) {
@@ -95,6 +96,9 @@ ReportDocument consumptionReceipt(const Session& session, const Row& summary, co
                                      {capitalAmount(after), 3 * kLabelMm, 0}},
                                     ReportStyle{11, false});
         doc.title << ReportLine::rule();
+    } else {
+        doc.rollOnly << ReportLine::fields({tr("卡号:") + summary.value("fykh").toString(),
+                                            tr("姓名:") + summary.value("fyxm").toString()});
     }
 
     doc.columns = {{tr("名称"), 0, ReportAlign::Left, 2},
@@ -110,10 +114,10 @@ ReportDocument consumptionReceipt(const Session& session, const Row& summary, co
     const QString operatorLine = tr("记帐:") + summary.value("czy").toString();
     if (storedValue) {
         doc.summary << ReportLine::fields(
-            {tr("金额小计:") + twoDecimals(total), tr("收款金额:") + twoDecimals(paid)});
+            {tr("金额小计:") + twoDecimals(total), tr("收款金额:") + twoDecimals(paid)}, kTotal);
         doc.summary << ReportLine::text(operatorLine);
     } else {
-        doc.summary << ReportLine::fields({operatorLine, tr("金额小计:") + twoDecimals(total)});
+        doc.summary << ReportLine::fields({operatorLine, tr("金额小计:") + twoDecimals(total)}, kTotal);
         doc.summary << ReportLine::fields(
             {tr("收款金额:") + twoDecimals(paid), printed.toString("yyyy-MM-dd HH:mm:ss")});
     }

@@ -28,6 +28,7 @@
 #include "members/member_picker.h"
 #include "platform/dialog_runner.h"
 #include "platform/prompt.h"
+#include "platform/receipt_printer.h"
 
 namespace {
 
@@ -103,6 +104,7 @@ TFormfykh::TFormfykh(Services& services, QWidget* parent)
     reverse->setStyleSheet("color: red");
     listButtons->addWidget(reverse);
     listButtons->addWidget(addButton("次数消费冲正", listPage));
+    listButtons->addWidget(addButton("重打小票", listPage));
     listButtons->addStretch();
     historyGrid_ = new QTableView(listPage);
     historyModel_ = new QueryModel(services_.db, historyColumns(), true, this);
@@ -182,11 +184,16 @@ TFormfykh::TFormfykh(Services& services, QWidget* parent)
     connect(buttons_["清除界面信息"], &QPushButton::clicked, this, &TFormfykh::clearScreen);
     connect(buttons_["新增消费"], &QPushButton::clicked, this, &TFormfykh::newConsumption);
     connect(buttons_["金额消费冲正"], &QPushButton::clicked, this, &TFormfykh::reverseConsumption);
+    connect(buttons_["重打小票"], &QPushButton::clicked, this, &TFormfykh::reprintReceipt);
     connect(pages_, &QTabWidget::currentChanged, this, &TFormfykh::reloadExchanges);
     connect(historyGrid_, &QTableView::clicked, this,
             [this](const QModelIndex& index) { showLinesOf(index.row()); });
 
     clearScreen();
+}
+
+void TFormfykh::reprintReceipt() {
+    if (!services_.receipts.reprintLast()) services_.prompt.info(tr("本机还没有打印过小票！"));
 }
 
 void TFormfykh::setOperation(const QString& caption, Operation operation) {

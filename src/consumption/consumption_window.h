@@ -54,6 +54,8 @@ class TFormfykh : public ChildWindow {
     void clearScreen();
     void newConsumption();
     void reverseConsumption();
+    // Prints this counter's last receipt again (a jammed or torn receipt).
+    void reprintReceipt();
     void addMember();
     void showLinesOf(int historyRow);
     void reloadExchanges();

@@ -22,6 +22,7 @@
 #include "members/member_password_dialog.h"
 #include "platform/dialog_runner.h"
 #include "platform/prompt.h"
+#include "platform/receipt_printer.h"
 
 TFormcsxh::TFormcsxh(Services& services, CountUseWindowMember member, QWidget* parent)
     : TFormcsxh(services, std::move(member), CountDirection::Use, parent) {}
@@ -210,7 +211,7 @@ void TFormcsxh::confirm() {
     if (print && !done->pzhm.isEmpty()) {
         const Outcome<ReportDocument> receipt = countUseReceipt(services_, done->pzhm, member_.remaining);
         if (receipt)
-            services_.reports.print(receipt.value());
+            services_.receipts.print(receipt.value());
         else
             services_.prompt.error(receipt.message(), receipt.refusal().caption);
     }
@@ -220,7 +221,7 @@ void TFormcsxh::confirm() {
 void TFormcsxh::previewReceipt() {
     const Outcome<ReportDocument> receipt =
         pendingCountUseReceipt(services_, member_.member, member_.remaining);
-    if (receipt) services_.reports.preview(receipt.value());
+    if (receipt) services_.receipts.preview(receipt.value());
 }
 
 void TFormcsxh::done(int result) {

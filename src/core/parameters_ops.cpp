@@ -8,6 +8,8 @@
 #include "core/session.h"
 #include "core/settings.h"
 #include "platform/database.h"
+#include "platform/escpos.h"
+#include "platform/receipt_printer.h"
 
 #include <QObject>
 
@@ -112,6 +114,27 @@ Outcome<QString> saveSmsSignature(Services& s, const QString& text) {
     if (auto refused = refusalWithoutGrant(s.session, "s_qtsz")) return *refused;
     s.settings.strdxgg = text;
     s.settings.save();
+    return tr("设置成功！");
+}
+
+Outcome<QString> saveReceiptPrinter(Services& s, const ReceiptPrinterForm& form) {
+    if (auto refused = refusalWithoutGrant(s.session, "s_qtsz")) return *refused;
+    const QString connection = PrinterAddress::normalise(form.connection);
+    if (form.escpos && !PrinterAddress::parse(connection))
+        return Outcome<QString>::refuse(tr("请填写小票打印机的连接，如 /dev/usb/lp0 或 192.168.1.100:9100！"),
+                                        "receipt_device");
+    const QString encoding =
+        form.encoding.trimmed().isEmpty() ? QStringLiteral("GB18030") : form.encoding.trimmed();
+    if (!escpos::TextEncoder(encoding).isValid())
+        return Outcome<QString>::refuse(tr("无法识别的编码：") + encoding, "receipt_encoding");
+    if (form.width.trimmed() != "58" && form.width.trimmed() != "80")
+        return Outcome<QString>::refuse(tr("纸宽只能是 58 或 80 毫米！"), "receipt_width");
+    s.settings.receipt_mode = form.escpos ? "escpos" : "report";
+    s.settings.receipt_device = connection;
+    s.settings.receipt_width = form.width.trimmed();
+    s.settings.receipt_encoding = encoding;
+    s.settings.receipt_drawer = form.drawer ? "true" : "false";
+    if (!s.settings.save()) return Outcome<QString>::refuse(tr("无法写入设置文件：") + s.settings.path());
     return tr("设置成功！");
 }
 

@@ -6,8 +6,10 @@
 #include "core/session.h"
 #include "core/settings.h"
 #include "platform/prompt.h"
+#include "platform/receipt_printer.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -29,6 +31,17 @@ QLineEdit* TFormqtcs::addField(const QString& name) {
     auto* e = new QLineEdit(this);
     e->setObjectName(name);
     return e;
+}
+
+QComboBox* TFormqtcs::addChoice(const QString& name, const QStringList& items) {
+    auto* c = new QComboBox(this);
+    c->setObjectName(name);
+    c->addItems(items);
+    return c;
+}
+
+QComboBox* TFormqtcs::choice(const QString& name) const {
+    return findChild<QComboBox*>(name);
 }
 
 QLineEdit* TFormqtcs::field(const QString& name) const {
@@ -98,6 +111,23 @@ TFormqtcs::TFormqtcs(Services& services, QWidget* parent)
     receiptButtons->addWidget(back);
     receiptForm->addRow(receiptButtons);
 
+    auto* printer = new QGroupBox(tr("小票打印机"), this);
+    auto* printerForm = new QFormLayout(printer);
+    printerForm->addRow(tr("打印方式："), addChoice("receipt_mode", {tr("报表打印"), tr("热敏小票打印机")}));
+    QLineEdit* device = addField("receipt_device");
+    device->setPlaceholderText(tr("/dev/usb/lp0 或 192.168.1.100:9100"));
+    printerForm->addRow(tr("连接："), device);
+    printerForm->addRow(tr("纸宽："), addChoice("receipt_width", {"58", "80"}));
+    printerForm->addRow(tr("编码："), addField("receipt_encoding"));
+    printerForm->addRow(tr("现金付款时打开钱箱："), addChoice("receipt_drawer", {tr("是"), tr("否")}));
+    auto* printerButtons = new QHBoxLayout;
+    auto* savePrinterButton = button(tr("保存"), printer);
+    auto* testPage = button(tr("打印测试页"), printer);
+    printerButtons->addStretch();
+    printerButtons->addWidget(savePrinterButton);
+    printerButtons->addWidget(testPage);
+    printerForm->addRow(printerButtons);
+
     auto* sms = new QGroupBox(tr("发短信的参数设置"), this);
     auto* smsLayout = new QVBoxLayout(sms);
     auto* portRow = new QHBoxLayout;
@@ -123,6 +153,7 @@ TFormqtcs::TFormqtcs(Services& services, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(tabs_);
     layout->addWidget(receipt);
+    layout->addWidget(printer);
     layout->addWidget(sms);
     layout->addStretch();
 
@@ -133,6 +164,8 @@ TFormqtcs::TFormqtcs(Services& services, QWidget* parent)
     connect(back, &QPushButton::clicked, this, &ChildWindow::closeWindow);
     connect(savePortButton, &QPushButton::clicked, this, &TFormqtcs::savePort);
     connect(saveSignButton, &QPushButton::clicked, this, &TFormqtcs::saveSignature);
+    connect(savePrinterButton, &QPushButton::clicked, this, &TFormqtcs::saveReceiptPrinter);
+    connect(testPage, &QPushButton::clicked, this, &TFormqtcs::printTestPage);
     connect(smsEnabled_, &QCheckBox::clicked, this, [this](bool on) { setSmsEnabled(services_, on); });
     load();
 }
@@ -153,6 +186,36 @@ void TFormqtcs::load() {
     field("icom")->setText(services_.settings.icom);
     field("strdxgg")->setText(services_.settings.strdxgg);
     smsEnabled_->setChecked(services_.settings.strfdxr == "Y");
+    const ReceiptPrinterSettings printer = services_.settings.receiptPrinter();
+    choice("receipt_mode")->setCurrentIndex(printer.escpos ? 1 : 0);
+    QString device = printer.device;
+    if (device.startsWith("tcp://", Qt::CaseInsensitive)) device = device.mid(6);
+    field("receipt_device")->setText(device);
+    choice("receipt_width")->setCurrentText(QString::number(printer.widthMm));
+    field("receipt_encoding")->setText(printer.encoding);
+    choice("receipt_drawer")->setCurrentIndex(printer.drawer ? 0 : 1);
+}
+
+ReceiptPrinterForm TFormqtcs::printerForm() const {
+    return {choice("receipt_mode")->currentIndex() == 1, field("receipt_device")->text(),
+            choice("receipt_width")->currentText(), field("receipt_encoding")->text(),
+            choice("receipt_drawer")->currentIndex() == 0};
+}
+
+void TFormqtcs::saveReceiptPrinter() {
+    show(::saveReceiptPrinter(services_, printerForm()));
+}
+
+void TFormqtcs::printTestPage() {
+    // The page goes to the printer as the form shows it, so a connection can be tried before saving.
+    const ReceiptPrinterForm form = printerForm();
+    ReceiptPrinterSettings printer;
+    printer.escpos = true;
+    printer.device = PrinterAddress::normalise(form.connection);
+    printer.widthMm = form.width == "80" ? 80 : 58;
+    printer.encoding =
+        form.encoding.trimmed().isEmpty() ? QStringLiteral("GB18030") : form.encoding.trimmed();
+    services_.receipts.printTestPage(printer, services_.session.shopName);
 }
 
 template <class T> void TFormqtcs::show(const T& outcome) {

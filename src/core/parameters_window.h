@@ -3,6 +3,8 @@
 #include "core/child_window.h"
 
 class QCheckBox;
+class QComboBox;
+struct ReceiptPrinterForm;
 class QLineEdit;
 class QTabWidget;
 
@@ -24,9 +26,15 @@ class TFormqtcs : public ChildWindow {
     void saveReceipt();
     void savePort();
     void saveSignature();
+    void saveReceiptPrinter();
+    void printTestPage();
+    // The combo boxes of the "小票打印机" group: "receipt_mode", "receipt_width", "receipt_drawer".
+    QComboBox* choice(const QString& name) const;
 
   private:
     template <class T> void show(const T& outcome);
+    QComboBox* addChoice(const QString& name, const QStringList& items);
+    ReceiptPrinterForm printerForm() const;
     QLineEdit* addField(const QString& name);
 
     QTabWidget* tabs_;

@@ -1,5 +1,7 @@
 #include "core/settings.h"
 
+#include "platform/receipt_printer.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -40,8 +42,25 @@ const QList<Settings::Key>& Settings::keys() {
         {"database", "password", &Settings::db_password},
         {"database", "sslmode", &Settings::db_sslmode},
         {"database", "connect_timeout", &Settings::db_connect_timeout},
+        {"receipt", "mode", &Settings::receipt_mode},
+        {"receipt", "device", &Settings::receipt_device},
+        {"receipt", "width", &Settings::receipt_width},
+        {"receipt", "encoding", &Settings::receipt_encoding},
+        {"receipt", "drawer", &Settings::receipt_drawer},
     };
     return all;
+}
+
+ReceiptPrinterSettings Settings::receiptPrinter() const {
+    ReceiptPrinterSettings r;
+    r.escpos = receipt_mode.trimmed().compare("escpos", Qt::CaseInsensitive) == 0;
+    r.device = receipt_device.trimmed();
+    r.widthMm = receipt_width.trimmed() == "80" ? 80 : 58;
+    r.encoding =
+        receipt_encoding.trimmed().isEmpty() ? QStringLiteral("GB18030") : receipt_encoding.trimmed();
+    const QString d = receipt_drawer.trimmed().toLower();
+    r.drawer = d == "true" || d == "1" || d == "yes" || d == QStringLiteral("是");
+    return r;
 }
 
 bool Settings::usesServer() const {

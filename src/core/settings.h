@@ -3,6 +3,8 @@
 #include <QList>
 #include <QString>
 
+struct ReceiptPrinterSettings;
+
 // The counter's own settings: an INI file named after the program. Section "judge" holds the
 // counter's options; section "database" says which store the counter works on. Every key is read
 // at creation (missing keys take their default) and all keys are written, in a fixed order, on
@@ -66,6 +68,16 @@ class Settings {
     // Font of printed and saved reports. Its glyphs map back to the characters drawn, so saved
     // PDFs can be searched and copied from; a family that is missing or does not is passed over.
     QString report_font = "WenQuanYi Micro Hei";
+    // The receipt printer (section "receipt"): receipts go to the report engine ("report") or to a
+    // thermal printer speaking ESC/POS ("escpos") at `receipt_device` (/dev/usb/lp0 or
+    // tcp://host:port), on paper 58 or 80 mm wide, in the given encoding; `receipt_drawer` opens the
+    // cash drawer under it after a cash payment.
+    QString receipt_mode = "report";
+    QString receipt_device = "/dev/usb/lp0";
+    QString receipt_width = "58";
+    QString receipt_encoding = "GB18030";
+    QString receipt_drawer = "true";
+    ReceiptPrinterSettings receiptPrinter() const;
 
     // The PC's own address, looked up once at start; nothing reads it but the about box.
     QString localAddress;

@@ -46,6 +46,11 @@ std::optional<QString> paymentProblem(const Payment& p) {
     return std::nullopt;
 }
 
+bool takesCash(const Payment& payment) {
+    return payment.mode == PaymentMode::Cash ||
+           (payment.mode == PaymentMode::Combined && payment.cashPart > 0);
+}
+
 double storedValueTaken(const Payment& p) {
     switch (p.mode) {
     case PaymentMode::StoredValue:

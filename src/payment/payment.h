@@ -41,6 +41,9 @@ std::optional<QString> paymentProblem(const Payment& payment);
 // "储值卡付款" part for "联合结帐", nothing otherwise.
 double storedValueTaken(const Payment& payment);
 
+// Whether cash goes into the drawer: a cash payment, or a "联合结帐" with a cash part.
+bool takesCash(const Payment& payment);
+
 // One payment record `fy_sffsb`. Each mode writes exactly its own part columns: cash (and
 // WeChat/Alipay) `xsje`, stored value `czkxhje`, credit card `xykxhje`, vouchers `djjxhje`,
 // the combined payment all four.

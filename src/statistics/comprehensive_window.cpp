@@ -7,6 +7,7 @@
 #include "core/session.h"
 #include "platform/clock.h"
 #include "platform/prompt.h"
+#include "platform/receipt_printer.h"
 #include "platform/report.h"
 #include "statistics/takings_chart.h"
 
@@ -221,6 +222,6 @@ void TFormzhtj::printSheet() {
         services_.prompt.info(tr("请先点击查询或没有您需要打印的数据！"));
         return;
     }
-    services_.reports.print(
+    services_.receipts.print(
         shiftSheet(*figures_, services_.session.shopName, services_.clock.now(), takings_));
 }

@@ -48,7 +48,8 @@ struct RecordingWriter : WorkbookWriter {
 struct ManageWindowFixture : ::testing::Test {
     TestWorld w{true};
     FakeSmsDevice modem;
-    Services services{w.db, w.session, w.settings, w.clock, w.prompt, modem, w.reports, w.dialogs};
+    Services services{w.db,  w.session, w.settings, w.clock,   w.prompt,
+                      modem, w.reports, w.dialogs,  w.receipts};
     std::unique_ptr<TFormfykgl> window;
     std::function<int(QDialog*)> answer = [](QDialog*) { return int(QDialog::Rejected); };
     QStringList opened;

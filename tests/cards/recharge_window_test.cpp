@@ -8,7 +8,11 @@
 #include "cards/issue/count_item_dialog.h"
 #include "cards/manage/card_management_window.h"
 #include "core/rows_model.h"
+#include "platform/receipt_printer.h"
 #include "platform/report.h"
+
+#include "escpos_decoder.h"
+#include "fake_receipt_printer.h"
 
 #include "recharge_fixture.h"
 
@@ -106,6 +110,40 @@ TEST_F(RechargeWindows, RechargeFromTheCardListByWechat) {
     // The list came back to the same card with its new balance.
     EXPECT_EQ(list->currentCard()->value("fykh").toString(), "8001");
     EXPECT_DOUBLE_EQ(list->currentCard()->value("kxhje").toDouble(), 2450);
+}
+
+// On the receipt printer a cash recharge opens the drawer and prints its receipt at once; a card
+// payment prints without opening it.
+TEST_F(RechargeWindows, ACashRechargeOpensTheDrawerOnTheReceiptPrinter) {
+    FakeReceiptPrinter printer;
+    w.settings.receipt_mode = "escpos";
+    w.settings.receipt_device = printer.address();
+    int kicks = 0;
+    int cuts = 0;
+    for (const PaymentMode mode : {PaymentMode::Cash, PaymentMode::CreditCard}) {
+        answer["TFormfyxf"] = [](QDialog* d) {
+            auto* r = qobject_cast<TFormfyxf*>(d);
+            r->charged()->setText("300");
+            r->fillCredited();
+            r->save();
+        };
+        answer["TFormjffs2"] = [this, mode](QDialog* d) {
+            auto* c = qobject_cast<TFormjffs2*>(d);
+            c->turnToPage(mode);
+            w.prompt.answers = {true, true};
+            c->confirm();
+            EXPECT_TRUE(c->paymentRecorded());
+        };
+        press("会员续费");
+        ASSERT_TRUE(w.receipts.waitForIdle(10000));
+        const DecodedReceipt d = decodeEscPos(printer.received());
+        kicks += mode == PaymentMode::Cash;
+        ++cuts;
+        EXPECT_EQ(d.count("ESC p 0 25 250"), kicks);
+        EXPECT_EQ(d.count("GS V 1"), cuts);
+        EXPECT_TRUE(d.texts().join('\n').contains("8001"));
+    }
+    EXPECT_TRUE(w.reports.shown.isEmpty());
 }
 
 TEST_F(RechargeWindows, LeavingTheChargeWindowWritesNothingAndClosesTheRecharge) {

@@ -53,7 +53,8 @@ struct ModemWindowFixture : ::testing::Test {
         l.submitMs = 2000;
         return l;
     }()};
-    Services services{w.db, w.session, w.settings, w.clock, w.prompt, modem, w.reports, w.dialogs};
+    Services services{w.db,  w.session, w.settings, w.clock,   w.prompt,
+                      modem, w.reports, w.dialogs,  w.receipts};
     std::unique_ptr<TFormfykgl> window;
     std::function<void(TFormdxts*)> fill;
 
@@ -121,7 +122,8 @@ TEST_F(ModemWindowFixture, SilentModemNeverFreezesTheWindow) {
 TEST(SmsProgress, CancelButtonStopsTheBatchAfterTheMessageInHand) {
     TestWorld w{true};
     FakeSmsDevice device;
-    Services services{w.db, w.session, w.settings, w.clock, w.prompt, device, w.reports, w.dialogs};
+    Services services{w.db,   w.session, w.settings, w.clock,   w.prompt,
+                      device, w.reports, w.dialogs,  w.receipts};
     w.session.smsConnected = true;
     TFormfykgl window(services);
     w.dialogs.answer = [](QDialog& d) {

@@ -1,10 +1,13 @@
 #include "core/parameters_ops.h"
 #include "core/parameters_window.h"
 #include "core/session.h"
+#include "core/settings.h"
+#include "platform/receipt_printer.h"
 
 #include "support/test_world.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QTabWidget>
 #include <gtest/gtest.h>
@@ -106,4 +109,51 @@ TEST(ParametersWindow, KeyFilterDropsLetters) {
     EXPECT_EQ(e->text(), "");
     e->insert("1.2.3");
     EXPECT_EQ(e->text(), "1.2.3"); // the arrangement is checked on saving
+}
+
+TEST(ParametersWindow, TheReceiptPrinterGroupWritesTheReceiptSection) {
+    TestWorld w;
+    TFormqtcs form(w.services);
+    // A shop without a receipt printer keeps printing through the report engine.
+    EXPECT_EQ(form.choice("receipt_mode")->currentText(), "报表打印");
+    EXPECT_EQ(form.field("receipt_encoding")->text(), "GB18030");
+
+    const struct {
+        int mode;
+        const char* connection;
+        const char* width;
+        const char* encoding;
+        const char* message;
+        const char* device; // stored when saved
+    } cases[] = {
+        {1, "", "58", "GB18030", "请填写小票打印机的连接，如 /dev/usb/lp0 或 192.168.1.100:9100！", nullptr},
+        {1, "192.168.1.50", "80", "NO-SUCH-CODE", "无法识别的编码：NO-SUCH-CODE", nullptr},
+        {1, "192.168.1.50", "80", "", "设置成功！", "tcp://192.168.1.50:9100"},
+        {1, "10.0.0.9:9101", "58", "GBK", "设置成功！", "tcp://10.0.0.9:9101"},
+        {1, "/dev/usb/lp0", "58", "GB18030", "设置成功！", "/dev/usb/lp0"},
+        {0, "", "58", "GB18030", "设置成功！", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.connection);
+        const Settings before = w.settings;
+        form.choice("receipt_mode")->setCurrentIndex(c.mode);
+        form.field("receipt_device")->setText(c.connection);
+        form.choice("receipt_width")->setCurrentText(c.width);
+        form.field("receipt_encoding")->setText(c.encoding);
+        form.choice("receipt_drawer")->setCurrentText("否");
+        form.saveReceiptPrinter();
+        EXPECT_EQ(w.prompt.last(), QString::fromUtf8(c.message));
+        Settings back(w.settings.path());
+        back.load();
+        if (!c.device) {
+            EXPECT_EQ(w.settings.receipt_device, before.receipt_device);
+            continue;
+        }
+        const ReceiptPrinterSettings printer = back.receiptPrinter();
+        EXPECT_EQ(printer.escpos, c.mode == 1);
+        EXPECT_EQ(printer.device, QString::fromUtf8(c.device));
+        EXPECT_EQ(printer.widthMm, QString(c.width).toInt());
+        EXPECT_EQ(printer.encoding, *c.encoding ? QString(c.encoding) : QString("GB18030"));
+        EXPECT_FALSE(printer.drawer);
+    }
 }

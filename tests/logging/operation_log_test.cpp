@@ -26,7 +26,7 @@ struct LoggedShop : ::testing::Test {
     RotatingLog log{QDir(w.home()).filePath("log"), {}, [this] { return w.clock.now(); }};
     OperationLog operations{log, w.session};
     LoggingPrompt prompt{w.prompt, log};
-    Services services{w.db, w.session, w.settings, w.clock, prompt, w.sms, w.reports, w.dialogs};
+    Services services{w.db, w.session, w.settings, w.clock, prompt, w.sms, w.reports, w.dialogs, w.receipts};
 
     LoggedShop() { w.db.setObserver(&operations); }
     ~LoggedShop() override { w.db.setObserver(nullptr); }

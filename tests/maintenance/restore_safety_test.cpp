@@ -195,7 +195,7 @@ TEST_F(RestoreSafety, AProgramWhoseFileWasRestoredByAnotherIsToldToRestart) {
 
     // Its main window tells the operator once.
     ScriptedPrompt prompt;
-    Services services{other, w.session, w.settings, w.clock, prompt, w.sms, w.reports, w.dialogs};
+    Services services{other, w.session, w.settings, w.clock, prompt, w.sms, w.reports, w.dialogs, w.receipts};
     MainWindow main(services, w.home());
     EXPECT_TRUE(main.checkStoreFile());
     EXPECT_TRUE(main.checkStoreFile());

@@ -20,7 +20,8 @@ struct StartupFixture : ::testing::Test {
         l.simMs = 1000;
         return l;
     }()};
-    Services services{w.db, w.session, w.settings, w.clock, w.prompt, modem, w.reports, w.dialogs};
+    Services services{w.db,  w.session, w.settings, w.clock,   w.prompt,
+                      modem, w.reports, w.dialogs,  w.receipts};
 
     QString statusAfterStartup(FakeModem& fake, const QString& enabled) {
         w.settings.strfdxr = enabled;

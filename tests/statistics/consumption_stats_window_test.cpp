@@ -45,7 +45,8 @@ struct FakeModem : SmsDevice {
 struct ConsumptionWindow : ::testing::Test {
     TestWorld w;
     FakeModem modem;
-    Services services{w.db, w.session, w.settings, w.clock, w.prompt, modem, w.reports, w.dialogs};
+    Services services{w.db,  w.session, w.settings, w.clock,   w.prompt,
+                      modem, w.reports, w.dialogs,  w.receipts};
     std::unique_ptr<TFormxhtj> window;
     std::function<int(QDialog*)> answer = [](QDialog*) { return int(QDialog::Rejected); };
     QStringList opened;

@@ -5,6 +5,7 @@
 #include <QPushButton>
 
 #include "platform/prompt.h"
+#include "platform/receipt_printer.h"
 
 namespace {
 
@@ -36,10 +37,11 @@ void DepositCharge::paymentCaptured(const Payment& payment) {
         services_.prompt.error(done.message(), done.refusal().caption);
         return;
     }
+    if (takesCash(payment)) services_.receipts.openDrawer();
     if (services_.prompt.ask(printQuestion())) {
         const auto receipt = committedReceipt();
         if (receipt)
-            services_.reports.preview(receipt.value());
+            services_.receipts.preview(receipt.value());
         else
             services_.prompt.error(receipt.message());
     }
@@ -58,5 +60,5 @@ void DepositCharge::printReceipt() {
         services_.prompt.error(receipt.message());
         return;
     }
-    services_.reports.preview(receipt.value());
+    services_.receipts.preview(receipt.value());
 }

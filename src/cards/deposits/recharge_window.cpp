@@ -19,6 +19,7 @@
 #include "core/session.h"
 #include "platform/dialog_runner.h"
 #include "platform/prompt.h"
+#include "platform/receipt_printer.h"
 #include "platform/report.h"
 
 TFormfyxf::TFormfyxf(Services& services, const Row& card, QWidget* parent)
@@ -165,7 +166,7 @@ void TFormfyxf::printReceipt() {
         return;
     }
     for (int copy = 0; copy < services_.session.receiptCopies; ++copy)
-        services_.reports.preview(receipt.value());
+        services_.receipts.preview(receipt.value());
 }
 
 void TFormfyxf::showDeposits() {

@@ -16,6 +16,7 @@
 #include "members/event_dialog.h"
 #include "platform/dialog_runner.h"
 #include "platform/prompt.h"
+#include "platform/receipt_printer.h"
 
 namespace {
 
@@ -93,6 +94,7 @@ void TFormxzfyk::save() {
             return;
         }
         issued = result->fykh;
+        if (takesCash(*charge.payment())) services_.receipts.openDrawer();
     }
     reset();
     reloadCountItems(false);

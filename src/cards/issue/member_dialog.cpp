@@ -10,6 +10,7 @@
 #include "cards/issue/member_form.h"
 #include "core/session.h"
 #include "platform/prompt.h"
+#include "platform/receipt_printer.h"
 #include "platform/report.h"
 
 MemberDialog::MemberDialog(Services& services, const QString& objectName, const QString& caption,
@@ -49,5 +50,5 @@ void MemberDialog::printVoucher() {
     }
     if (newCard && form_->points()->text().trimmed().isEmpty()) form_->points()->setText("0");
     for (int i = 0; i < services_.session.receiptCopies; ++i)
-        services_.reports.preview(cardVoucher(services_.session, data.value()));
+        services_.receipts.preview(cardVoucher(services_.session, data.value()));
 }
