@@ -356,10 +356,15 @@ void statisticsCoveringIndexes(Database& db) {
     db.exec("CREATE INDEX IF NOT EXISTS ix_sffsb_fykh_ci ON fy_sffsb (fykh " + folded + ")");
 }
 
+// "账户核对" joined 系统维护 after shops were created: its function row and the super user's grant.
+void accountsCheckFunction(Database& db) {
+    newMenuFunctions(db);
+}
+
 // Step n brings the database from version n-1 to n. Steps are re-runnable.
 using Step = void (*)(Database&);
-const Step kSteps[] = {createBase,     memberLookupIndexes, statisticsIndexes,        eventNameUniqueIndex,
-                       personInitials, newMenuFunctions,    statisticsCoveringIndexes};
+const Step kSteps[] = {createBase,     memberLookupIndexes, statisticsIndexes,         eventNameUniqueIndex,
+                       personInitials, newMenuFunctions,    statisticsCoveringIndexes, accountsCheckFunction};
 
 } // namespace
 
