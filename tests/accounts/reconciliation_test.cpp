@@ -2,6 +2,7 @@
 
 #include "accounts/reconciliation_ops.h"
 #include "atomic/operation_cases.h"
+#include "core/schema.h"
 #include "support/test_world.h"
 
 // The shop-wide check recomputes every card from its records: an untouched shop agrees, a value
@@ -134,6 +135,20 @@ TEST(Reconciliation, CancelledBetweenStepsListsNothing) {
     const auto again = reconcileAccounts(w.db);
     ASSERT_TRUE(again.ok()) << again.message().toStdString();
     EXPECT_EQ(again.value().differences.size(), 1);
+}
+
+// A shop made before the check existed gets its function, granted to the super user, when the
+// program next opens it.
+TEST(Reconciliation, AnExistingShopGetsTheCheckGranted) {
+    TestWorld w(true);
+    w.db.exec("delete from scd where funcename='s_zhhd'");
+    w.db.exec("delete from yhqxb where funcename='s_zhhd'");
+    w.db.exec("delete from schema_version where version>=8");
+    schema::migrate(w.db, {});
+    EXPECT_EQ(schema::version(w.db), schema::kCurrentVersion);
+    EXPECT_TRUE(w.db.exists("select 1 from scd where funcename='s_zhhd' and ownerename='m_xtwh'"));
+    EXPECT_TRUE(w.db.exists("select 1 from yhqxb where loginuser='admin' and funcename='s_zhhd'"));
+    EXPECT_EQ(w.count("yhqxb", "funcename='s_zhhd'"), 1);
 }
 
 } // namespace
