@@ -1,3 +1,4 @@
+#include "accounts/accounts_install.h"
 #include "basicdata/basicdata_install.h"
 #include "cards/cards_install.h"
 #include "consumption/consumption_install.h"
@@ -146,6 +147,7 @@ int main(int argc, char* argv[]) {
     installConsumption(main);
     installMaintenance(main);
     installStatistics(main);
+    installAccounts(main);
     installReminders(main);
     main.showMaximized();
     main.startLoginTimer();

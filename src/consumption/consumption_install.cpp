@@ -1,5 +1,7 @@
 #include "consumption/consumption_install.h"
 
+#include "accounts/accounts_install.h"
+
 #include "consumption/consumption_window.h"
 #include "consumption/count_use_window.h"
 #include "consumption/exchange_window.h"
@@ -10,6 +12,10 @@ void installConsumption(MainWindow& main) {
         auto* counter = new TFormfykh(m.services());
         installCountUse(*counter, m.services());
         installPointsExchange(*counter);
+        // The statement of the card on screen.
+        counter->setOperation("账户明细", [](TFormfykh& w) {
+            openAccountStatement(w.services(), w.memberShown()->value("fykh").toString(), &w);
+        });
         return counter;
     });
 }

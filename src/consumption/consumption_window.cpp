@@ -45,7 +45,7 @@ const MemberFieldDef kMemberFields[] = {
 };
 
 // Buttons of operations other windows provide.
-const char* const kOperationButtons[] = {"计次消费", "次数消费冲正", "新增商品", "删除商品"};
+const char* const kOperationButtons[] = {"计次消费", "次数消费冲正", "新增商品", "删除商品", "账户明细"};
 
 QString optionalText(const std::optional<double>& v) {
     return v ? shortestText(*v) : QString();
@@ -105,6 +105,7 @@ TFormfykh::TFormfykh(Services& services, QWidget* parent)
     listButtons->addWidget(reverse);
     listButtons->addWidget(addButton("次数消费冲正", listPage));
     listButtons->addWidget(addButton("重打小票", listPage));
+    listButtons->addWidget(addButton("账户明细", listPage));
     listButtons->addStretch();
     historyGrid_ = new QTableView(listPage);
     historyModel_ = new QueryModel(services_.db, historyColumns(), true, this);

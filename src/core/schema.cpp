@@ -382,11 +382,16 @@ void checkoutTotalsIndex(Database& db) {
             "ssje)");
 }
 
+// "账户核对" joined 系统维护 after shops were created: its function row and the super user's grant.
+void accountsCheckFunction(Database& db) {
+    newMenuFunctions(db);
+}
+
 // Step n brings the database from version n-1 to n. Steps are re-runnable.
 using Step = void (*)(Database&);
 const Step kSteps[] = {createBase,     memberLookupIndexes, statisticsIndexes,         eventNameUniqueIndex,
                        personInitials, newMenuFunctions,    statisticsCoveringIndexes, listOrderIndexes,
-                       dailySummaries, checkoutTotalsIndex};
+                       dailySummaries, checkoutTotalsIndex, accountsCheckFunction};
 
 } // namespace
 

@@ -4,6 +4,7 @@
 #include <map>
 #include <stdexcept>
 
+#include "accounts/reconciliation_ops.h"
 #include "atomic/database_faults.h"
 #include "atomic/operation_cases.h"
 #include "atomic/store_backend.h"
@@ -50,6 +51,42 @@ OpResult run(const std::function<OpResult()>& operation) {
     }
 }
 
+// Where the cards disagree with their records, by card and item: the fixtures may set a value by
+// hand, but an operation must move every card exactly as the records it writes say.
+using Differences = std::map<std::pair<QString, QString>, double>;
+Differences accountDifferences(Database& db) {
+    const auto r = reconcileAccounts(db);
+    if (!r) throw std::runtime_error("reconciliation: " + r.message().toStdString());
+    Differences out;
+    for (const AccountDifference& d : r.value().differences)
+        out[{d.fykh, d.item}] = d.difference();
+    return out;
+}
+
+// The differences found before an operation, as they must stand after it: a replaced card's under
+// its new number, a returned card's gone.
+Differences carriedOver(Database& db, const Differences& before) {
+    Differences out;
+    for (const auto& [key, difference] : before) {
+        QString fykh = key.first;
+        for (int hops = 0; hops < 16; ++hops) {
+            const QVariant next = db.scalar("select xfykh from fy_hkb where fykh= :k", {{":k", fykh}});
+            if (next.isNull() || db.exists("select fykh from fy_khkhb where fykh= :k", {{":k", fykh}})) break;
+            fykh = next.toString();
+        }
+        if (db.exists("select fykh from fy_khkhb where fykh= :k", {{":k", fykh}}))
+            out[{fykh, key.second}] = difference;
+    }
+    return out;
+}
+
+std::string listed(const Differences& d) {
+    std::string out;
+    for (const auto& [key, difference] : d)
+        out += text(key.first + " " + key.second + " " + QString::number(difference)) + "\n";
+    return out;
+}
+
 using Param = std::tuple<Backend, size_t>;
 
 class AllOrNothing : public ::testing::TestWithParam<Param> {
@@ -73,12 +110,18 @@ TEST_P(AllOrNothing, EveryFailingStatementLeavesEveryTableAsItWas) {
     {
         auto [world, op] = prepared();
         const QStringList untouched = dumpTables(world->db);
+        const Differences accountsBefore = accountDifferences(world->db);
         DatabaseFaults::count(world->db);
         const OpResult result = run(op);
         DatabaseFaults::off(world->db);
         ASSERT_TRUE(result.ok) << "the operation refused its own fixture: " << text(result.message);
         counted = {text(c.name), DatabaseFaults::statements(world->db), DatabaseFaults::writes(world->db)};
         ASSERT_FALSE(dumpTables(world->db) == untouched) << "the operation wrote nothing";
+        const Differences expected = carriedOver(world->db, accountsBefore);
+        const Differences found = accountDifferences(world->db);
+        EXPECT_TRUE(found == expected) << "the cards no longer agree with their records as before:\nbefore\n"
+                                       << listed(expected) << "after\n"
+                                       << listed(found);
     }
     std::cout << "[ atomic   ] " << text(c.name) << ": " << counted.statements << " statements, "
               << counted.writes << " writing" << std::endl;

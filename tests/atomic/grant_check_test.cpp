@@ -18,7 +18,8 @@ const std::map<std::string, QString>& governingGrant() {
     static const std::map<std::string, QString> grants = [] {
         std::map<std::string, QString> g;
         for (const char* id : {"CardIssue", "MemberChange", "Recharge", "CountRenewal", "CardLoss",
-                               "CardLossWithoutRecord", "CardLossCancel", "CardReplacement", "CardReturn"})
+                               "CardLossWithoutRecord", "CardLossCancel", "CardReplacement",
+                               "CardReplacementChained", "CardReissueAfterReturn", "CardReturn"})
             g[id] = "s_fygl";
         for (const char* id :
              {"CheckoutCash", "CheckoutStoredValue", "CheckoutCreditCard", "CheckoutVoucher",

@@ -10,6 +10,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "accounts/reconciliation_ops.h"
 #include "atomic/store_backend.h"
 #include "core/daily_summaries.h"
 #include "core/money.h"
@@ -24,22 +25,6 @@
 
 namespace {
 
-// The numbers a card has had: its own and those it replaced, through every replacement.
-QStringList numberChain(Database& db, const QString& fykh) {
-    QStringList chain{fykh};
-    for (int i = 0; i < chain.size(); ++i)
-        for (const Row& r : db.rows("select fykh from fy_hkb where xfykh= :k", {{":k", chain.at(i)}}))
-            if (!chain.contains(r.value("fykh").toString())) chain << r.value("fykh").toString();
-    return chain;
-}
-
-double sumOver(Database& db, const QString& sql, const QStringList& chain) {
-    double total = 0;
-    for (const QString& fykh : chain)
-        total += db.scalar(sql, {{":k", fykh}}).toDouble();
-    return total;
-}
-
 // Everything that must hold after any kill; the problems found, empty when sound.
 QStringList problems(Database& db, const QMap<QString, double>& initialStock) {
     QStringList out;
@@ -48,30 +33,21 @@ QStringList problems(Database& db, const QMap<QString, double>& initialStock) {
     // The totals per day the statistics read agree with the committed records.
     out << daily::differences(db);
 
-    for (const Row& card : db.rows("select * from fy_khkhb where fykh<>'0000'")) {
+    // Every card's balance, points, total points, accumulated consumption and uses are what its
+    // committed records give, across its replacements.
+    const auto accounts = reconcileAccounts(db);
+    if (!accounts) return {"reconciliation: " + accounts.message()};
+    for (const AccountDifference& d : accounts.value().differences)
+        out << QString("card %1 %2: stored %3, its records say %4")
+                   .arg(d.fykh, d.item, QString::number(d.stored, 'f', 2),
+                        QString::number(d.recorded, 'f', 2));
+    if (accounts.value().cardsChecked !=
+        db.scalar("select count(*) from fy_khkhb where fykh<>'0000'").toInt())
+        out << QString("reconciliation checked %1 cards").arg(accounts.value().cardsChecked);
+    if (accounts.value().openingsUnrecorded != 0)
+        out << QString("%1 cards without their issue record").arg(accounts.value().openingsUnrecorded);
+    for (const Row& card : db.rows("select fykh from fy_khkhb where fykh<>'0000'")) {
         const QString fykh = card.value("fykh").toString();
-        const QStringList chain = numberChain(db, fykh);
-        const double deposits = sumOver(
-            db, "select sum(kxhje) from fy_czb where fykh= :k and ckbz in ('办卡充值','储值卡充值')", chain);
-        const double paidFromCard = sumOver(db, "select sum(ckje) from fy_xhhzb where fykh= :k", chain);
-        const double converted = sumOver(db, "select sum(zhje) from fy_zdzjeb where fykh= :k", chain);
-        const double consumed = sumOver(db, "select sum(ssje) from fy_xhhzb where fykh= :k", chain);
-        const double convertedAway =
-            sumOver(db, "select sum(ljxhje-yxje) from fy_zdzjeb where fykh= :k", chain);
-        const double points = sumOver(db, "select sum(sdjf) from fy_xhhzb where fykh= :k", chain);
-        const double uses =
-            db.scalar("select sum(kycs) from fy_csxhxmb_bak where fykh= :k", {{":k", fykh}}).toDouble();
-        auto expect = [&](const char* what, double stored, double recorded) {
-            if (!moneyEqual(stored, recorded))
-                out << QString("card %1 %2: stored %3, its records say %4")
-                           .arg(fykh, QString::fromUtf8(what), QString::number(stored, 'f', 2),
-                                QString::number(recorded, 'f', 2));
-        };
-        expect("balance", card.value("kxhje").toDouble(), deposits - paidFromCard + converted);
-        expect("accumulated consumption", card.value("ljxhje").toDouble(), consumed - convertedAway);
-        expect("points", card.value("fyjf").toDouble(), points);
-        expect("total points", card.value("fyzjf").toDouble(), points);
-        expect("uses", card.value("ycs").toDouble(), uses);
         const int lossRecords =
             db.scalar("select count(*) from fy_gsb where fykh= :k", {{":k", fykh}}).toInt();
         if (lossRecords != 1) out << QString("card %1 has %2 loss records").arg(fykh).arg(lossRecords);

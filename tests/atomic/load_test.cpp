@@ -4,6 +4,7 @@
 #include <QProcess>
 #include <QSet>
 
+#include "accounts/reconciliation_ops.h"
 #include "atomic/store_backend.h"
 #include "core/money.h"
 
@@ -38,6 +39,18 @@ TEST_P(CountersAtOnce, NothingIsLostOrTakenTwice) {
     QMap<QString, qint64> opening;
     for (const QString& fykh : cards)
         opening[fykh] = cents(db.scalar("select kxhje from fy_khkhb where fykh= :k", {{":k", fykh}}));
+    // The opening balances set above are the only thing the records do not give; whatever the
+    // counters do must keep every card exactly that far from its records.
+    const auto differences = [&db] {
+        const auto r = reconcileAccounts(db);
+        EXPECT_TRUE(r.ok()) << text(r.message());
+        QMap<QString, qint64> out;
+        if (r.ok())
+            for (const AccountDifference& d : r.value().differences)
+                out[d.fykh + " " + d.item] = qRound64(d.difference() * 100);
+        return out;
+    };
+    const QMap<QString, qint64> openingDifferences = differences();
     const qint64 lastDeposit = db.scalar("select coalesce(max(iid),0) from fy_czb").toLongLong();
     const qint64 lastCheckout = db.scalar("select coalesce(max(iid),0) from fy_xhhzb").toLongLong();
     // The counters find the store through the settings file, as the program does.
@@ -85,6 +98,7 @@ TEST_P(CountersAtOnce, NothingIsLostOrTakenTwice) {
         stored << r.value("serial").toString();
     EXPECT_EQ(stored, unique) << "what the counters reported and what the store holds differ";
 
+    EXPECT_EQ(differences(), openingDifferences) << "a card moved other than its records say";
     for (const QString& fykh : cards) {
         const qint64 deposits = cents(db.scalar("select sum(kxhje) from fy_czb where fykh= :k and iid> :i",
                                                 {{":k", fykh}, {":i", lastDeposit}}));

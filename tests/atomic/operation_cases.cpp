@@ -126,11 +126,11 @@ Prepared checkout(TestWorld& w, PaymentMode mode) {
 }
 
 // The fields of a new card with two count items bought with it.
-Prepared issue(TestWorld& w) {
-    require(saveCountItem(w.services, {"9001", "赵六", "面部护理", "服务类", "10", "1000"}), "pending item");
-    require(saveCountItem(w.services, {"9001", "赵六", "深层清洁", "服务类", "5", "400"}), "pending item");
+Prepared issue(TestWorld& w, const QString& fykh = "9001") {
+    require(saveCountItem(w.services, {fykh, "赵六", "面部护理", "服务类", "10", "1000"}), "pending item");
+    require(saveCountItem(w.services, {fykh, "赵六", "深层清洁", "服务类", "5", "400"}), "pending item");
     MemberFields f;
-    f.fykh = "9001";
+    f.fykh = fykh;
     f.fyxm = "赵六";
     f.fydj = "金卡";
     f.yhfs = "充值送两成";
@@ -161,7 +161,7 @@ QString mainFunctionWithSubs(TestWorld& w) {
 
 std::vector<OperationCase> buildCases() {
     std::vector<OperationCase> c;
-    c.push_back({"CardIssue", "办卡 (含计次项目)", issue});
+    c.push_back({"CardIssue", "办卡 (含计次项目)", [](TestWorld& w) { return issue(w); }});
     c.push_back({"MemberChange", "会员修改 (含新密码)", [](TestWorld& w) -> Prepared {
                      auto loaded = loadMemberFields(w.db, "8001");
                      require(loaded, "member fields");
@@ -266,6 +266,28 @@ std::vector<OperationCase> buildCases() {
                          return resultOf(replaceCard(w.services, MemberPasswordCheck("8003"),
                                                      {"8003", "", "9100", "5678", "5678"}));
                      };
+                 }});
+    c.push_back({"CardReplacementChained", "补卡 (已补过的卡再补)", [](TestWorld& w) -> Prepared {
+                     // 8003 → 9100, then 9100 → 9200, where 9200 already holds uses of the same service.
+                     w.db.exec("insert into fy_csxhxmb_bak(jylsh,fykh,fyxm,fwmc,pyzjh,sslb,kycs,bcjf,jfrq) "
+                               "values('','9200','王五','面部护理','mbhl','服务类',3,300,'2024-01-01')");
+                     require(reportCardLost(w.services, MemberPasswordCheck("8003"), {"8003", ""}), "loss");
+                     require(
+                         replaceCard(w.services, MemberPasswordCheck("8003"), {"8003", "", "9100", "", ""}),
+                         "first replacement");
+                     require(reportCardLost(w.services, MemberPasswordCheck("9100"), {"9100", ""}), "loss");
+                     return [&w] {
+                         return resultOf(replaceCard(w.services, MemberPasswordCheck("9100"),
+                                                     {"9100", "", "9200", "5678", "5678"}));
+                     };
+                 }});
+    c.push_back({"CardReissueAfterReturn", "办卡 (退卡后再发同一卡号)", [](TestWorld& w) -> Prepared {
+                     const auto checked = checkCardReturn(w.services, {"8001", ""});
+                     require(checked, "return check");
+                     require(returnCard(w.services, checked.value()), "return");
+                     // The new member comes the next day: what the number held before is not theirs.
+                     w.clock.set(w.clock.now().addDays(1));
+                     return issue(w, "8001");
                  }});
     c.push_back({"CardReturn", "退卡", [](TestWorld& w) -> Prepared {
                      addEvent(w, "8003", "生日");

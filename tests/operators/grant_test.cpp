@@ -177,7 +177,7 @@ TEST_F(GrantWindow, FocusOnAListTurnsItsHeadingRed) {
 TEST_F(GrantWindow, TheRedListDecidesWhatIsGranted) {
     win->setCode("bob");
     win->selectMain(indexOfMain("系统维护"));
-    EXPECT_EQ(texts(Tyhsqglfm::List::Sub), QStringList({"数据备份和恢复", "系统初始化"}));
+    EXPECT_EQ(texts(Tyhsqglfm::List::Sub), QStringList({"数据备份和恢复", "系统初始化", "账户核对"}));
     win->enterList(Tyhsqglfm::List::Sub);
     list(Tyhsqglfm::List::Sub)->setCurrentRow(1);
     win->grant();

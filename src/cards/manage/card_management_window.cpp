@@ -1,5 +1,7 @@
 #include "cards/manage/card_management_window.h"
 
+#include "accounts/accounts_install.h"
+
 #include "cards/issue/card_issue_window.h"
 #include "cards/manage/member_edit_window.h"
 #include "cards/manage/member_info_window.h"
@@ -81,7 +83,7 @@ TFormfykgl::TFormfykgl(Services& services, QWidget* parent)
 
     auto* buttonRow = new QHBoxLayout;
     for (const char* caption : {"查询", "新增会员", "修改会员", "会员续费", "计次卡续费", "会员其它操作",
-                                "返回", "单个发短信", "批量发短信"}) {
+                                "账户明细", "返回", "单个发短信", "批量发短信"}) {
         auto* b = new QPushButton(tr(caption), this);
         b->setObjectName(QString::fromUtf8(caption));
         buttons_.insert(QString::fromUtf8(caption), b);
@@ -126,6 +128,10 @@ TFormfykgl::TFormfykgl(Services& services, QWidget* parent)
     connect(buttons_["修改会员"], &QPushButton::clicked, this, &TFormfykgl::editMember);
     connect(buttons_["会员其它操作"], &QPushButton::clicked, this,
             [this] { otherMenu_->popup(QCursor::pos()); });
+    connect(buttons_["账户明细"], &QPushButton::clicked, this, [this] {
+        if (const auto card = currentCard())
+            openAccountStatement(services_, card->value("fykh").toString(), this);
+    });
     connect(buttons_["返回"], &QPushButton::clicked, this, &TFormfykgl::closeWindow);
     connect(buttons_["单个发短信"], &QPushButton::clicked, this, &TFormfykgl::sendSingleSms);
     connect(buttons_["批量发短信"], &QPushButton::clicked, this, &TFormfykgl::sendBatchSms);
