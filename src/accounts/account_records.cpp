@@ -3,13 +3,14 @@
 namespace account_records {
 
 QString chainCte(bool oneCard) {
-    // A replacement chain is short; the depth bound only stops a number given back and forth.
+    // A card replaced again and again (each loss gets a new number) makes a long chain; the bound
+    // only stops a number given back and forth from running forever.
     return QString(
                "with recursive chain(num, owner, until_day, depth) as ("
                "select fykh, fykh, cast(null as date), 0 from fy_khkhb %1 "
                "union all "
                "select h.fykh, c.owner, h.hkrq, c.depth + 1 from fy_hkb h join chain c on h.xfykh = c.num "
-               "where c.depth < 16) ")
+               "where c.depth < 1000) ")
         .arg(oneCard ? "where fykh= :owner_card" : "");
 }
 
