@@ -5,6 +5,7 @@
 #include "core/core_install.h"
 #include "core/main_window.h"
 #include "core/operation_log.h"
+#include "core/schema.h"
 #include "core/services.h"
 #include "core/session.h"
 #include "core/settings.h"
@@ -138,6 +139,7 @@ int main(int argc, char* argv[]) {
     main.startSmsConnection();
     main.setShutdownHook([&db, &operationLog] {
         operationLog.stopped();
+        schema::optimizeAtClose(db);
         db.close();
     });
     installCore(main);

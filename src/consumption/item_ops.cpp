@@ -179,10 +179,14 @@ Outcome<Done> deleteLine(Database& db, qlonglong iid) {
     });
 }
 
-double linesDue(Database& db) {
+double dueOfLines(const QVariant& sum) {
     // Line amounts keep every decimal the discount gives (185.5 × 0.95 = 176.225); what is
     // charged is their sum to the cent.
-    return roundToPlaces(db.scalar("select sum(hjje) as expr1001 from fy_xhmxlsb ").toDouble(), 2);
+    return roundToPlaces(sum.toDouble(), 2);
+}
+
+double linesDue(Database& db) {
+    return dueOfLines(db.scalar("select sum(hjje) as expr1001 from fy_xhmxlsb "));
 }
 
 Outcome<QList<Row>> itemLines(Database& db) {

@@ -57,6 +57,8 @@ Outcome<QList<Row>> itemLines(Database& db);
 Outcome<double> itemTotal(Database& db);
 // The same inside an operation's transaction (throws DbError).
 double linesDue(Database& db);
+// The same from the sum of the lines' amounts a statement read (null for no lines).
+double dueOfLines(const QVariant& sum);
 // Names the serving employee on every line.
 Outcome<Done> setServingEmployee(Database& db, const QString& ygxm);
 

@@ -91,19 +91,29 @@ Outcome<SettlementResult> settle(Services& services, const SettlementRequest& re
 
     const R out = writeAll<SettlementResult>(db, [&]() -> R {
         if (const auto lost = scratchListRefusal(db)) return R(*lost);
-        const auto card = db.row("select kxhje,yhfs,yhfssm,bcyjedh from fy_khkhb where fykh= :fykh " +
-                                     db.dialect().forUpdate(),
-                                 {{":fykh", m.fykh}});
+        // One read for everything the operation checks and computes before its writes: the card
+        // (locked until the commit), its loss flag, its scheme's conversion to cash, and the scratch
+        // list's lines, what they come to and how many of them are goods that keep stock.
+        const auto card = db.row(
+            "select k.kxhje,k.yhfs,k.yhfssm,k.bcyjedh,k.ljxhje,"
+            "(select g.gsbz from fy_gsb g where g.fykh=k.fykh limit 1) as gsbz,"
+            "(select s.iid from fy_yhfsszb s where s.yhmc=k.yhfs order by s.iid limit 1) as scheme,"
+            "(select s.ljxhje from fy_yhfsszb s where s.yhmc=k.yhfs order by s.iid limit 1) as threshold,"
+            "(select s.zhje from fy_yhfsszb s where s.yhmc=k.yhfs order by s.iid limit 1) as cash,"
+            "(select count(*) from fy_xhmxlsb) as nlines,(select sum(hjje) from fy_xhmxlsb) as due,"
+            "(select count(*) from fy_xhmxlsb l where l.spmc in (select p.spmc from fy_spmcszb p where "
+            "p.sfcykc= :sfcykc)) as stocked from fy_khkhb k where k.fykh= :fykh " +
+                db.dialect().forUpdate(),
+            {{":fykh", m.fykh}, {":sfcykc", QStringLiteral("是")}});
         if (!card) return R::refuse(tr("没有此会员卡！"));
-        if (db.scalar("select gsbz from fy_gsb where fykh= :fykh ", {{":fykh", m.fykh}}).toString() ==
-            QStringLiteral("是"))
+        if (card->value("gsbz").toString() == QStringLiteral("是"))
             return R::refuse(tr("此会员已挂失,不能消费！"));
-        if (!db.exists("select iid from fy_xhmxlsb "))
+        if (card->value("nlines").toLongLong() == 0)
             return R::refuse(reversal ? tr("没有冲正项目，不能冲正！") : tr("没有消费项目，不能收费！"));
         // The stored-value page charges what the lines come to, to the cent; the other pages may
         // charge an amount the operator typed.
         if (payment.mode == PaymentMode::StoredValue) {
-            const double due = linesDue(db);
+            const double due = dueOfLines(card->value("due"));
             if (!moneyEqual(payment.due, due))
                 return R::refuse(
                     tr("储值卡收费的应收金额必须等于消费项目的合计：%1元").arg(shortestText(due)));
@@ -165,58 +175,63 @@ Outcome<SettlementResult> settle(Services& services, const SettlementRequest& re
         insertConsumptionSummary(db, summary);
 
         const double remainder = points ? double(points->remainder) : card->value("bcyjedh").toDouble();
-        db.exec(
-            "update fy_khkhb set kxhje=kxhje+ :kxhje,bcyjedh= :t0,fyjf=fyjf+ :fyjf,ljxhje=ljxhje+ :ljxhje,"
-            "fyzjf=fyzjf+ :fyzjf where fykh= :fykh ",
-            {{":kxhje", balanceMove},
-             {":t0", remainder},
-             {":fyjf", result.points},
-             {":ljxhje", sign * amount},
-             {":fyzjf", result.points},
-             {":fykh", m.fykh}});
-
         // Sold goods leave stock, reversed goods come back; only goods that keep stock.
-        db.exec(QString("update fy_spmcszb set spsl=spsl %1 (select sum(l.sl) from fy_xhmxlsb l "
+        if (card->value("stocked").toLongLong() > 0)
+            db.exec(
+                QString("update fy_spmcszb set spsl=spsl %1 (select sum(l.sl) from fy_xhmxlsb l "
                         "where l.spmc=fy_spmcszb.spmc) where sfcykc= :sfcykc and spmc in (select spmc from "
                         "fy_xhmxlsb)")
                     .arg(reversal ? "+" : "-"),
                 {{":sfcykc", QStringLiteral("是")}});
 
-        // A reversal leaves an earlier conversion as it was.
-        if (!reversal && card->value("yhfssm").toString().contains(QStringLiteral("转换金额"))) {
-            const auto after =
-                db.row("select ljxhje,yhfs from fy_khkhb where fykh= :fykh ", {{":fykh", m.fykh}});
-            const auto scheme = db.row("select * from fy_yhfsszb where yhmc= :yhmc order by iid ",
-                                       {{":yhmc", after->value("yhfs")}});
-            const double accumulated = after->value("ljxhje").toDouble();
-            if (scheme) {
-                if (const auto c = conversionFor(accumulated, scheme->value("ljxhje").toDouble(),
-                                                 scheme->value("zhje").toDouble())) {
-                    db.exec(
-                        "insert into fy_zdzjeb(fykh,fyxm,ljxhje,zhje,drq,yhfs,fydj,yxje) values(:fykh,:fyxm,"
-                        ":ljxhje,:zhje,:drq,:yhfs,:fydj,:yxje)",
-                        {{":fykh", m.fykh},
-                         {":fyxm", m.fyxm},
-                         {":ljxhje", accumulated},
-                         {":zhje", c->cash},
-                         {":drq", today},
-                         {":yhfs", m.yhfs},
-                         {":fydj", m.fydj},
-                         {":yxje", double(c->remainder)}});
-                    db.exec("update fy_khkhb set ljxhje= :ljxhje,kxhje=kxhje+ :kxhje where fykh= :fykh ",
-                            {{":ljxhje", double(c->remainder)}, {":kxhje", c->cash}, {":fykh", m.fykh}});
-                    result.converted = c->cash;
-                }
-            }
+        // The spending accumulated on the card, as the update below leaves it (the same addition of
+        // two doubles the store does), turns into cash once it reaches the scheme's threshold. A
+        // reversal leaves an earlier conversion as it was.
+        const double accumulated = card->value("ljxhje").toDouble() + sign * amount;
+        std::optional<Conversion> conversion;
+        if (!reversal && card->value("yhfssm").toString().contains(QStringLiteral("转换金额")) &&
+            !card->value("scheme").isNull())
+            conversion = conversionFor(accumulated, card->value("threshold").toDouble(),
+                                       card->value("cash").toDouble());
+        if (conversion) {
+            db.exec("insert into fy_zdzjeb(fykh,fyxm,ljxhje,zhje,drq,yhfs,fydj,yxje) values(:fykh,:fyxm,"
+                    ":ljxhje,:zhje,:drq,:yhfs,:fydj,:yxje)",
+                    {{":fykh", m.fykh},
+                     {":fyxm", m.fyxm},
+                     {":ljxhje", accumulated},
+                     {":zhje", conversion->cash},
+                     {":drq", today},
+                     {":yhfs", m.yhfs},
+                     {":fydj", m.fydj},
+                     {":yxje", double(conversion->remainder)}});
+            result.converted = conversion->cash;
         }
 
-        // The walk-in card never keeps a balance or points.
-        if (m.fykh == QLatin1String(kWalkInCard)) {
+        // The card's balance, points and spending in one update. The walk-in card never keeps a
+        // balance or points.
+        const bool walkIn = m.fykh == QLatin1String(kWalkInCard);
+        const QString spending =
+            conversion ? QStringLiteral("ljxhje= :ljxhje") : QStringLiteral("ljxhje=ljxhje+ :ljxhje");
+        db.exec(
+            QString(
+                walkIn
+                    ? "update fy_khkhb set ckje=0,kxhje=0,fyjf=0,fyzjf=0,bcyjedh= :t0,%1 where fykh= :fykh "
+                    : "update fy_khkhb set kxhje=kxhje+ :kxhje+ :zhje,bcyjedh= :t0,fyjf=fyjf+ :fyjf,"
+                      "fyzjf=fyzjf+ :fyzjf,%1 where fykh= :fykh ")
+                .arg(spending),
+            walkIn ? Params{{":t0", remainder},
+                            {":ljxhje", conversion ? double(conversion->remainder) : sign * amount},
+                            {":fykh", m.fykh}}
+                   : Params{{":kxhje", balanceMove},
+                            {":zhje", result.converted},
+                            {":t0", remainder},
+                            {":fyjf", result.points},
+                            {":fyzjf", result.points},
+                            {":ljxhje", conversion ? double(conversion->remainder) : sign * amount},
+                            {":fykh", m.fykh}});
+        if (walkIn) {
             db.exec("update fy_xhhzb set sdjf= :sdjf,yye= :yye,xye= :xye where fykh= :fykh ",
                     {{":sdjf", 0.0}, {":yye", 0.0}, {":xye", 0.0}, {":fykh", m.fykh}});
-            db.exec(
-                "update fy_khkhb set ckje= :ckje,kxhje= :kxhje,fyjf= :fyjf,fyzjf= :fyzjf where fykh= :fykh ",
-                {{":ckje", 0.0}, {":kxhje", 0.0}, {":fyjf", 0.0}, {":fyzjf", 0.0}, {":fykh", m.fykh}});
             result.balanceAfter = 0;
             result.points = 0;
         }

@@ -408,6 +408,7 @@ void migrate(Database& db, const std::function<void()>& seedNew) {
     // Read again under the lock: another program may have migrated (or created) it meanwhile.
     int current = version(db);
     const bool fresh = current == 0;
+    const bool stepsDue = current < target;
     while (current < target) {
         kSteps[current](db);
         ++current;
@@ -415,6 +416,40 @@ void migrate(Database& db, const std::function<void()>& seedNew) {
     }
     if (fresh && seedNew) seedNew();
     tx.commit();
+    // New indexes on an existing store are only chosen well once the planner knows the sizes; a
+    // new store is small and gains its statistics at close.
+    if (stepsDue && !fresh) refreshStatistics(db);
+}
+
+namespace {
+// Rows of each index SQLite reads to estimate it: enough for the planner, and a second or so on a
+// shop of hundreds of thousands of members instead of reading every index whole.
+constexpr int kAnalysisLimit = 1000;
+
+// Statistics are upkeep, not part of any operation: sent straight to the connection, a failure
+// (a lost connection included, which the next statement notices) only leaves the plans as they were.
+void runQuietly(Database& db, const QString& sql) {
+    QSqlQuery q(db.handle());
+    q.exec(sql);
+}
+} // namespace
+
+void refreshStatistics(Database& db, const QStringList& tables) {
+    if (!db.isOpen() || db.inTransaction()) return;
+    if (db.dialect().kind() == Dialect::Sqlite) {
+        runQuietly(db, QStringLiteral("PRAGMA analysis_limit=%1").arg(kAnalysisLimit));
+        if (tables.isEmpty()) runQuietly(db, "ANALYZE");
+        for (const QString& t : tables)
+            runQuietly(db, "ANALYZE " + t);
+    } else {
+        runQuietly(db, tables.isEmpty() ? QStringLiteral("ANALYZE") : "ANALYZE " + tables.join(','));
+    }
+}
+
+void optimizeAtClose(Database& db) {
+    if (!db.isOpen() || db.inTransaction() || db.dialect().kind() != Dialect::Sqlite) return;
+    runQuietly(db, QStringLiteral("PRAGMA analysis_limit=%1").arg(kAnalysisLimit));
+    runQuietly(db, "PRAGMA optimize");
 }
 
 void createScratchTables(Database& db) {

@@ -41,6 +41,17 @@ QString createStatement(const TableDef& table, const Dialect& dialect);
 void migrate(Database& db, const std::function<void()>& seedNew = {});
 int version(Database& db);
 
+// Brings the query planner's statistics up to date after a bulk change (a migration step on an
+// existing store, an import), so it knows which index narrows a statement: SQLite analyses the
+// named tables (every table when none), sampling a bounded number of rows of each index;
+// PostgreSQL analyses them. Runs outside any transaction (a no-op inside one); a failure only
+// leaves the plans as they were, so it is ignored.
+void refreshStatistics(Database& db, const QStringList& tables = {});
+// When the program closes, on SQLite: analyses the tables this connection read through an index
+// whose statistics are missing or stale (PRAGMA optimize), sampling as above. PostgreSQL's
+// autovacuum keeps a server's statistics.
+void optimizeAtClose(Database& db);
+
 // The connection's private working lists (pending count items, temporary consumption lines,
 // exchange lines). Run once per connection.
 void createScratchTables(Database& db);

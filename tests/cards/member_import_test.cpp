@@ -270,6 +270,11 @@ TEST(MemberImport, WritesLossRecordsAndOpeningDepositsForBalancesOnly) {
     const auto done = importMembers(w.services, table.value(), guessMapping(table->headings), {{}, path});
     ASSERT_TRUE(done.ok()) << done.message().toStdString();
     EXPECT_EQ(done->imported, 3);
+    // The planner knows the cards' table after the import (no transaction holds it any more).
+    EXPECT_TRUE(w.onPostgres()
+                    ? w.db.scalar("select reltuples from pg_class where relname='fy_khkhb'").toDouble() >= 3
+                    : w.db.exists("select 1 from sqlite_master where name='sqlite_stat1'") &&
+                          w.db.exists("select 1 from sqlite_stat1 where tbl='fy_khkhb'"));
     // The demo cards took the operator's first three card issue numbers of the day.
     EXPECT_EQ(done->serial, "BK2403050010004");
 

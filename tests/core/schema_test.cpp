@@ -255,3 +255,45 @@ TEST(Schema, FunctionsAddedLaterReachOlderShopsOnce) {
     EXPECT_EQ(w.count("yhqxb", "funcename='s_drfy' and loginuser<>'admin'"), 0) << "only the super user";
     EXPECT_EQ(w.count("scd", "funcename='s_fygl'"), 1) << "existing functions are left as they are";
 }
+
+namespace {
+
+// Whether the planner holds statistics of the table.
+bool analysed(TestWorld& w, const QString& table) {
+    if (w.onPostgres())
+        return w.db.scalar("select reltuples from pg_class where relname= :t", {{":t", table}}).toDouble() >=
+               0;
+    if (!w.db.exists("select 1 from sqlite_master where name='sqlite_stat1'")) return false;
+    return w.db.exists("select 1 from sqlite_stat1 where tbl= :t", {{":t", table}});
+}
+
+} // namespace
+
+// The planner learns the sizes of an existing shop's tables once a schema step changed its
+// indexes, and of the tables a session read at close; a new store costs nothing at its first start.
+TEST(Schema, PlannerStatisticsAfterAMigrationAndAtClose) {
+    {
+        TestWorld w(true);
+        if (!w.onPostgres()) {
+            EXPECT_FALSE(analysed(w, "fy_khkhb")) << "a new store";
+        }
+        w.db.exec("delete from schema_version where version > 9");
+        w.db.close();
+        QString error;
+        ASSERT_TRUE(openStore(w.db, w.home(), w.settings, w.clock, &error)) << error.toStdString();
+        // The whole store, not only the table the step indexed.
+        EXPECT_TRUE(analysed(w, "fy_khkhb")) << "after a step";
+    }
+    TestWorld w(true);
+    if (w.onPostgres()) return; // the server's autovacuum keeps its statistics
+    // A look-up by initials, as the counter's; a unique card number needs no statistics.
+    w.db.exists("select 1 from fy_khkhb where pyzjh like 'z%'");
+    schema::optimizeAtClose(w.db);
+    EXPECT_TRUE(analysed(w, "fy_khkhb")) << "read through its index this session";
+    EXPECT_FALSE(analysed(w, "fy_czb")) << "not read";
+    // Inside a transaction nothing is analysed: it would hold the write lock for it.
+    Transaction tx(w.db);
+    w.db.exec("delete from sqlite_stat1");
+    schema::refreshStatistics(w.db);
+    EXPECT_FALSE(analysed(w, "fy_khkhb"));
+}

@@ -135,7 +135,8 @@ QString cell(const QVariant& v) {
 
 QStringList tableNames(Database& db) {
     const QString sql = db.dialect().kind() == Dialect::Sqlite
-                            ? "select name from sqlite_master where type='table' union "
+                            ? "select name from sqlite_master where type='table' and name not like "
+                              "'sqlite^_%' escape '^' union "
                               "select name from sqlite_temp_master where type='table' order by 1"
                             : "select tablename as name from pg_tables where schemaname='public' union "
                               "select relname from pg_class where relkind='r' and relpersistence='t' and "

@@ -529,6 +529,11 @@ Outcome<ImportReport> importMembers(Services& services, const ImportTable& table
             return report;
         },
         failed);
-    if (!written) dropStagingQuietly(db);
+    if (!written) {
+        dropStagingQuietly(db);
+        return written;
+    }
+    // Hundreds of cards at once change what the planner should expect of these tables.
+    schema::refreshStatistics(db, {"fy_khkhb", "fy_gsb", "fy_czb"});
     return written;
 }
