@@ -15,6 +15,7 @@
 #include "core/services.h"
 #include "core/session.h"
 #include "platform/prompt.h"
+#include "platform/receipt_printer.h"
 #include "platform/report.h"
 #include "platform/workbook_writer.h"
 
@@ -154,7 +155,8 @@ void AccountStatementWindow::printStatement() {
         doc.addRow(cells);
     }
     doc.summary << ReportLine::text(closingNote());
-    services_.reports.preview(doc);
+    // On the receipt printer when the counter prints receipts there, else through the report engine.
+    services_.receipts.preview(doc);
 }
 
 void AccountStatementWindow::exportStatement() {
