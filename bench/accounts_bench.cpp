@@ -55,8 +55,8 @@ double peakMb() {
 // The generated shop brought to this program's schema once and kept beside it.
 QString migratedShopHome(const Clock& clock, const Settings& settings, int members) {
     const QString source = cachedShopFile(clock, members, 3, 5, 2);
-    const QString home =
-        QDir::temp().filePath(QString("mulan-accountsbench-%1-v%2").arg(members).arg(schema::kCurrentVersion));
+    const QString home = QDir::temp().filePath(
+        QString("mulan-accountsbench-%1-v%2").arg(members).arg(schema::kCurrentVersion));
     if (QFile::exists(storeFilePath(home))) return home;
     QDir(home).removeRecursively();
     QDir(home).mkpath("dat");
@@ -114,7 +114,7 @@ int main(int argc, char** argv) {
     }
     std::sort(times.begin(), times.end());
     if (!times.empty())
-        std::printf("statement of one card (%zu cards): median %.2f ms, 95th %.2f ms, max %.2f ms\n", times.size(),
-                    times[times.size() / 2], times[times.size() * 95 / 100], times.back());
+        std::printf("statement of one card (%zu cards): median %.2f ms, 95th %.2f ms, max %.2f ms\n",
+                    times.size(), times[times.size() / 2], times[times.size() * 95 / 100], times.back());
     return 0;
 }

@@ -97,8 +97,8 @@ ReportDocument consumptionReceipt(const Session& session, const Row& summary, co
                                     ReportStyle{11, false});
         doc.title << ReportLine::rule();
     } else {
-        doc.rollOnly << ReportLine::fields({tr("卡号:") + summary.value("fykh").toString(),
-                                            tr("姓名:") + summary.value("fyxm").toString()});
+        doc.rollOnly << ReportLine::fields(
+            {tr("卡号:") + summary.value("fykh").toString(), tr("姓名:") + summary.value("fyxm").toString()});
     }
 
     doc.columns = {{tr("名称"), 0, ReportAlign::Left, 2},

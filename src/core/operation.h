@@ -81,7 +81,8 @@ template <class T, class Body> Outcome<T> writeAll(Database& db, Body&& body, co
             }
             // A restore by another program replaced the file under this connection: SQLite's
             // "readonly database" would not tell the operator what to do.
-            if (storeFileReplaced(db)) return Outcome<T>::refuse(storeReplacedMessage(), {}, QObject::tr("提示"));
+            if (storeFileReplaced(db))
+                return Outcome<T>::refuse(storeReplacedMessage(), {}, QObject::tr("提示"));
             return Outcome<T>(mapError(e));
         }
     }

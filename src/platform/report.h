@@ -86,7 +86,7 @@ struct ReportDocument {
     // Below the title on a receipt roll only (receipt_printer.h): the roll goes home with the
     // customer, who needs what the counter's page copy leaves out (the card charged). Pages skip it.
     QList<ReportLine> rollOnly;
-    QList<ReportColumn> columns;  // heads repeated on every page above the detail lines
+    QList<ReportColumn> columns; // heads repeated on every page above the detail lines
     ReportStyle headStyle{10, true};
     bool rulesAroundHeads = false; // a rule above and below the column heads
     QList<ReportLine> detail;      // flows across as many pages as needed

@@ -154,7 +154,8 @@ TEST(ReceiptFromReport, TableRowsKeepAmountsWholeAndFlushRight) {
             EXPECT_TRUE(lines.contains("玫瑰精油深   170.00    2  340.00"));
             EXPECT_TRUE(lines.contains("层补水护理"));
         } else {
-            EXPECT_TRUE(lines.contains("玫瑰精油深层补水护理" + QString(27 - 20 + 1, ' ') + " 170.00    2  340.00"));
+            EXPECT_TRUE(
+                lines.contains("玫瑰精油深层补水护理" + QString(27 - 20 + 1, ' ') + " 170.00    2  340.00"));
         }
         EXPECT_FALSE(joined(lines).contains("第"));
     }
