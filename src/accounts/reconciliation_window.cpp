@@ -10,7 +10,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-#include "core/list_export.h"
+#include "core/grid.h"
 #include "core/rows_model.h"
 #include "core/services.h"
 #include "platform/database.h"
@@ -190,12 +190,5 @@ QString ReconciliationWindow::summaryText() const {
 
 void ReconciliationWindow::exportDifferences() {
     if (model_->rowCount() == 0) return;
-    if (!writer) {
-        ownWriter_ = std::make_unique<WorkbookWriter>();
-        writer = ownWriter_.get();
-    }
-    QString written;
-    if (exportList(*model_, model_->firstDataColumn(), services_.prompt, *writer, &written) &&
-        !written.isEmpty())
-        services_.prompt.openFile(written);
+    exportModel(*model_, model_->firstDataColumn(), services_, writer);
 }

@@ -48,5 +48,4 @@ class ReconciliationWindow : public ChildWindow {
     QThread* worker_ = nullptr;
     std::atomic<bool> cancelled_{false};
     std::optional<Reconciliation> result_;
-    std::unique_ptr<WorkbookWriter> ownWriter_;
 };

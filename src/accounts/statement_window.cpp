@@ -9,7 +9,7 @@
 #include <QVBoxLayout>
 
 #include "core/date_text.h"
-#include "core/list_export.h"
+#include "core/grid.h"
 #include "core/money.h"
 #include "core/rows_model.h"
 #include "core/services.h"
@@ -161,12 +161,5 @@ void AccountStatementWindow::printStatement() {
 
 void AccountStatementWindow::exportStatement() {
     if (model_->rowCount() == 0) return;
-    if (!writer) {
-        ownWriter_ = std::make_unique<WorkbookWriter>();
-        writer = ownWriter_.get();
-    }
-    QString written;
-    if (exportList(*model_, model_->firstDataColumn(), services_.prompt, *writer, &written) &&
-        !written.isEmpty())
-        services_.prompt.openFile(written);
+    exportModel(*model_, model_->firstDataColumn(), services_, writer);
 }

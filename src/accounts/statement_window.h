@@ -37,5 +37,4 @@ class AccountStatementWindow : public ChildWindow {
     QTableView* grid_ = nullptr;
     RowsModel* model_ = nullptr;
     AccountStatement statement_;
-    std::unique_ptr<WorkbookWriter> ownWriter_;
 };

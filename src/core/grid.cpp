@@ -59,11 +59,17 @@ bool exportGrid(QTableView* view, Services& services, bool skipMarker, ExportFil
     QList<int> hidden;
     for (int c = 0; c < model->columnCount(); ++c)
         if (view->isColumnHidden(c)) hidden << c;
-    WorkbookWriter writer;
-    writer.ownerOnly = file == ExportFile::OwnerOnly;
+    return exportModel(*model, first, services, nullptr, hidden, file);
+}
+
+bool exportModel(QAbstractItemModel& model, int firstColumn, Services& services, WorkbookWriter* writer,
+                 const QList<int>& hidden, ExportFile file) {
+    WorkbookWriter own;
+    WorkbookWriter& out = writer ? *writer : own;
+    if (file == ExportFile::OwnerOnly) out.ownerOnly = true;
     QString written;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const bool result = exportList(*model, first, services.prompt, writer, &written, hidden);
+    const bool result = exportList(model, firstColumn, services.prompt, out, &written, hidden);
     QApplication::restoreOverrideCursor();
     if (!written.isEmpty()) services.prompt.openFile(written);
     return result;

@@ -20,3 +20,10 @@ enum class ExportFile { UsersUmask, OwnerOnly };
 // cursor, then opens the written workbook. `skipMarker` leaves out the first data column too.
 bool exportGrid(QTableView* view, Services& services, bool skipMarker = false,
                 ExportFile file = ExportFile::UsersUmask);
+
+class WorkbookWriter;
+// Exports a model's columns from `firstColumn` on (less `hidden`) through `writer`, or a fresh
+// workbook writer when none is given, then opens the written workbook.
+bool exportModel(QAbstractItemModel& model, int firstColumn, Services& services,
+                 WorkbookWriter* writer = nullptr, const QList<int>& hidden = {},
+                 ExportFile file = ExportFile::UsersUmask);

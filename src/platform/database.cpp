@@ -214,6 +214,8 @@ bool Database::serverConnectionBad() const {
 }
 
 void Database::close() {
+    // The prepared statements belong to the connection and go before it.
+    forgetPreparedStatements();
     if (!QSqlDatabase::contains(connectionName_)) return;
     {
         QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
@@ -281,24 +283,72 @@ QSqlQuery Database::exec(const QString& statement, const Params& params) {
     return run(statement, params);
 }
 
-QSqlQuery Database::run(const QString& statement, const Params& params) {
-    if (faultCountdown_ != 0) faultPoint(statement);
-    const QString sql = dialect_.translate(statement);
+QSqlQuery Database::execKept(const QString& statement, const Params& params) {
+    if (lost_ && depth_ == 0) reconnect();
+    try {
+        return run(statement, params, true);
+    } catch (const DbError& e) {
+        if (!e.isLost() || depth_ != 0 || isWritingStatement(statement) || !reconnect()) throw;
+    }
+    return run(statement, params, true);
+}
+
+// How many statements one connection keeps prepared: a counter's working set is a few dozen; the
+// query windows' statements vary with their conditions and come and go.
+static constexpr int kPreparedLimit = 200;
+
+QSqlQuery Database::preparedStatement(const QString& sql) {
+    const auto found = prepared_.constFind(sql);
+    if (found != prepared_.constEnd()) return *found;
     QSqlQuery q(handle());
     q.setForwardOnly(true);
+    if (!q.prepare(sql)) fail(sql, q.lastError());
+    if (preparedOrder_.size() >= kPreparedLimit) prepared_.remove(preparedOrder_.takeFirst());
+    prepared_.insert(sql, q);
+    preparedOrder_.append(sql);
+    return q;
+}
+
+void Database::forgetPreparedStatements() {
+    prepared_.clear();
+    preparedOrder_.clear();
+}
+
+QSqlQuery Database::run(const QString& statement, const Params& params, bool kept) {
+    if (faultCountdown_ != 0) faultPoint(statement);
+    const QString sql = dialect_.translate(statement);
     // PostgreSQL prepares statements on the server, and schema statements and transaction control
     // cannot be prepared there: a statement without parameters is sent as it stands.
     if (params.isEmpty()) {
+        QSqlQuery q(handle());
+        q.setForwardOnly(true);
         if (!q.exec(sql)) fail(sql, q.lastError());
         if (observer_ && depth_ > 0) observer_->statementRun(sql, params);
         return q;
     }
-    if (!q.prepare(sql)) fail(sql, q.lastError());
+    const bool reuse = kept && dialect_.kind() == Dialect::Postgres;
+    QSqlQuery q = reuse ? preparedStatement(sql) : QSqlQuery(handle());
+    if (reuse) {
+        // A value the caller leaves out is bound as null, never as the previous call's.
+        for (qsizetype i = 0; i < q.boundValues().size(); ++i)
+            q.bindValue(int(i), QVariant());
+    } else {
+        q.setForwardOnly(true);
+        if (!q.prepare(sql)) fail(sql, q.lastError());
+    }
     for (auto it = params.constBegin(); it != params.constEnd(); ++it) {
         const QString name = it.key().startsWith(':') ? it.key() : ":" + it.key();
         q.bindValue(name, dialect_.toDb(it.value()));
     }
-    if (!q.exec()) fail(sql, q.lastError());
+    if (!q.exec()) {
+        // A statement the server no longer knows (its connection went, or the schema under it
+        // changed) is prepared afresh next time.
+        if (reuse) {
+            prepared_.remove(sql);
+            preparedOrder_.removeOne(sql);
+        }
+        fail(sql, q.lastError());
+    }
     if (observer_ && depth_ > 0) observer_->statementRun(sql, params);
     return q;
 }
@@ -320,7 +370,7 @@ void Database::fail(const QString& sql, const QSqlError& e) {
 }
 
 int Database::execAffected(const QString& sql, const Params& params) {
-    return exec(sql, params).numRowsAffected();
+    return execKept(sql, params).numRowsAffected();
 }
 
 static Row toRow(const QSqlQuery& q) {
@@ -332,13 +382,13 @@ static Row toRow(const QSqlQuery& q) {
 }
 
 std::optional<Row> Database::row(const QString& sql, const Params& params) {
-    QSqlQuery q = exec(sql, params);
+    QSqlQuery q = execKept(sql, params);
     if (!q.next()) return std::nullopt;
     return toRow(q);
 }
 
 QList<Row> Database::rows(const QString& sql, const Params& params) {
-    QSqlQuery q = exec(sql, params);
+    QSqlQuery q = execKept(sql, params);
     QList<Row> out;
     while (q.next())
         out.append(toRow(q));
@@ -346,12 +396,12 @@ QList<Row> Database::rows(const QString& sql, const Params& params) {
 }
 
 QVariant Database::scalar(const QString& sql, const Params& params) {
-    QSqlQuery q = exec(sql, params);
+    QSqlQuery q = execKept(sql, params);
     return q.next() ? q.value(0) : QVariant();
 }
 
 bool Database::exists(const QString& sql, const Params& params) {
-    QSqlQuery q = exec(sql, params);
+    QSqlQuery q = execKept(sql, params);
     return q.next();
 }
 

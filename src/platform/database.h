@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QElapsedTimer>
+#include <QHash>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -182,7 +183,12 @@ class Database {
     void finish(bool commit);
     void faultPoint(const QString& sql);
 
-    QSqlQuery run(const QString& sql, const Params& params);
+    // `kept`: the caller reads the result before the next statement (row, rows, scalar, exists,
+    // execAffected), so on PostgreSQL the statement may come from this connection's prepared ones.
+    QSqlQuery run(const QString& sql, const Params& params, bool kept = false);
+    QSqlQuery execKept(const QString& sql, const Params& params);
+    QSqlQuery preparedStatement(const QString& sql);
+    void forgetPreparedStatements();
     [[noreturn]] void fail(const QString& sql, const QSqlError& error);
     void connectionLost();
     bool serverConnectionBad() const;
@@ -206,6 +212,11 @@ class Database {
     qint64 lastWriteNs_ = 0;
     QElapsedTimer writeTimer_;
     DatabaseObserver* observer_ = nullptr;
+    // PostgreSQL: statements with parameters prepared on the server once per connection, by their
+    // text, oldest first. Qt's driver otherwise prepares, runs and deallocates every statement: three
+    // round trips where one does, which a branch on a slower link feels in every operation.
+    QHash<QString, QSqlQuery> prepared_;
+    QStringList preparedOrder_;
     // The failure point: 0 when unused (one integer test per statement), below 0 while only
     // counting, otherwise how many statements (or writing statements) remain until the one that
     // fails as if the disk had failed there.

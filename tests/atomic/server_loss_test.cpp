@@ -174,7 +174,14 @@ TEST(ServerLoss, ACheckoutRunThroughAServerRestartStoresEachReportedCheckoutOnce
     double charge = 0;
     QElapsedTimer clock;
     clock.start();
-    while (done.size() < wanted && clock.elapsed() < 120000) {
+    // Checkouts go on until the restart is over and some were done on the new connection: a fast
+    // counter may finish the wanted number before the server has even gone down.
+    const auto going = [&] {
+        // QProcess learns that the restart ended only when asked (there is no event loop here).
+        const bool restartOver = restarting.state() == QProcess::NotRunning || restarting.waitForFinished(0);
+        return done.size() < wanted || !restartOver || doneAfterRestart < 3;
+    };
+    while (going() && clock.elapsed() < 120000) {
         if (!restartStarted && done.size() == wanted / 3) {
             restarting.start(restart.first(), restart.mid(1));
             ASSERT_TRUE(restarting.waitForStarted()) << text(restarting.errorString());
@@ -196,8 +203,8 @@ TEST(ServerLoss, ACheckoutRunThroughAServerRestartStoresEachReportedCheckoutOnce
     restarting.waitForFinished(60000);
     ASSERT_TRUE(restartStarted) << "the run never reached the restart";
     ASSERT_EQ(restarting.exitCode(), 0) << restarting.readAllStandardError().toStdString();
-    ASSERT_EQ(done.size(), wanted) << "refused " << refused << " times; the counter did not recover";
-    EXPECT_GT(doneAfterRestart, 0);
+    ASSERT_GE(done.size(), wanted) << "refused " << refused << " times; the counter did not recover";
+    EXPECT_GE(doneAfterRestart, 3);
 
     Database reader("server_loss_reader");
     QString error;
@@ -210,4 +217,30 @@ TEST(ServerLoss, ACheckoutRunThroughAServerRestartStoresEachReportedCheckoutOnce
     EXPECT_GE(now - stored, done.size());
     EXPECT_LE(now - stored, done.size() + unknown);
     EXPECT_NEAR(balance(reader, "8001"), before - (now - stored) * charge, 0.001);
+}
+
+// Statements with parameters are prepared on the server once per connection and run again by name,
+// so a repeated statement costs one round trip; each run binds only its own values.
+TEST(ServerLoss, AStatementIsPreparedOncePerConnectionAndBindsOnlyItsOwnValues) {
+    SERVER_WORLD(w);
+    const QString sum = "select cast(:a as integer) + coalesce(cast(:b as integer), 0)";
+    const QString prepared = "select count(*) from pg_prepared_statements where statement like :s";
+    EXPECT_EQ(w->db.scalar(sum, {{":a", 1}, {":b", 2}}).toInt(), 3);
+    for (int i = 0; i < 20; ++i)
+        ASSERT_EQ(w->db.scalar(sum, {{":a", i}, {":b", 1}}).toInt(), i + 1);
+    EXPECT_EQ(w->db.scalar(prepared, {{":s", "%coalesce%"}}).toInt(), 1);
+    // A value left out is null, never the one the previous run bound.
+    EXPECT_EQ(w->db.scalar(sum, {{":a", 5}}).toInt(), 5);
+
+    // A refused write leaves the statement usable.
+    w->db.exec("create temporary table unique_probe(k text primary key)");
+    const QString probe = "insert into unique_probe(k) values(:k)";
+    EXPECT_EQ(w->db.execAffected(probe, {{":k", "a"}}), 1);
+    EXPECT_THROW(w->db.execAffected(probe, {{":k", "a"}}), DbError);
+    EXPECT_EQ(w->db.execAffected(probe, {{":k", "b"}}), 1);
+
+    // A new connection prepares its statements afresh.
+    endSession(*w);
+    EXPECT_EQ(w->db.scalar(sum, {{":a", 7}, {":b", 1}}).toInt(), 8);
+    EXPECT_EQ(w->db.scalar(prepared, {{":s", "%coalesce%"}}).toInt(), 1);
 }
