@@ -235,6 +235,8 @@ class DelayProxy {
         if (thread_.joinable()) thread_.join();
         if (listener_ >= 0) ::close(listener_);
     }
+    // Round trips so far: each time a client speaks again after its server answered (or first).
+    int roundTrips() const { return roundTrips_; }
     // The loopback port to connect to; 0 when the proxy could not start.
     int start() {
         listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -258,6 +260,7 @@ class DelayProxy {
     struct Pipe {
         int from, to;
         std::deque<Chunk> pending;
+        bool answered = true; // (client's pipe) the server spoke since the client last did
     };
 
     int connectServer() const {
@@ -313,6 +316,13 @@ class DelayProxy {
                 if (!(fds[i + 1].revents & (POLLIN | POLLHUP | POLLERR))) continue;
                 char buffer[65536];
                 const ssize_t n = ::read(pipes[i].from, buffer, sizeof buffer);
+                // Pipes come in pairs: the client's (even) and its server's (odd).
+                if (n > 0 && i % 2 == 0 && pipes[i].answered) {
+                    ++roundTrips_;
+                    pipes[i].answered = false;
+                } else if (n > 0 && i % 2 == 1) {
+                    pipes[i - 1].answered = true;
+                }
                 if (n > 0)
                     pipes[i].pending.push_back(
                         {Clock::now() + std::chrono::milliseconds(delay_), QByteArray(buffer, int(n))});
@@ -346,6 +356,7 @@ class DelayProxy {
     int delay_;
     int listener_ = -1;
     std::atomic<bool> stop_{false};
+    std::atomic<int> roundTrips_{0};
     std::thread thread_;
 };
 
@@ -384,17 +395,22 @@ void throughSlowNetwork(const QString& home, int delayMs) {
     const auto factors = levelFactors(shop.db, QStringLiteral("普通卡"));
     QList<double> lineMs, settleMs, lookupMs;
     int lineTrips = 0, settleTrips = 0, lookupTrips = 0;
+    // Round trips seen by the proxy: the first run of each (its statements prepared) and the last.
+    QList<int> lookupTurns, lineTurns, settleTurns;
     for (int i = 0; i < 5; ++i) {
         const QString fykh = cardOf(3, i);
         DatabaseFaults::count(shop.db);
+        int turns = proxy.roundTrips();
         timer.restart();
         const auto found = findMembers(shop.db, fykh);
         lookupMs << timer.nsecsElapsed() / 1e6;
+        lookupTurns << proxy.roundTrips() - turns;
         lookupTrips = DatabaseFaults::statements(shop.db);
         if (!found || found->count != 1) std::fprintf(stderr, "look-up of %s failed\n", qPrintable(fykh));
 
         const ItemMember m{fykh, "bench", "普通卡", "", "", "", factors.value()};
         DatabaseFaults::count(shop.db);
+        turns = proxy.roundTrips();
         timer.restart();
         clearItemList(shop.db);
         addLine(shop.services, m, *goods.value(), "1", LineKind::Sale);
@@ -403,13 +419,16 @@ void throughSlowNetwork(const QString& home, int delayMs) {
         p.due = itemTotal(shop.db).value();
         p.dueText = QString::number(p.due, 'f', 2);
         lineMs << timer.nsecsElapsed() / 1e6;
+        lineTurns << proxy.roundTrips() - turns;
         lineTrips = DatabaseFaults::statements(shop.db);
 
         DatabaseFaults::count(shop.db);
+        turns = proxy.roundTrips();
         timer.restart();
         const bool ok =
             settleCheckout(shop.services, {{fykh, "bench", "普通卡", "", "", ""}, p, {}, {}}).ok();
         settleMs << timer.nsecsElapsed() / 1e6;
+        settleTurns << proxy.roundTrips() - turns;
         settleTrips = DatabaseFaults::statements(shop.db);
         DatabaseFaults::off(shop.db);
         if (!ok) std::fprintf(stderr, "checkout through the proxy refused\n");
@@ -417,12 +436,13 @@ void throughSlowNetwork(const QString& home, int delayMs) {
     std::printf("\nThrough a proxy delaying each direction %d ms (a round trip of %d ms), 5 times each:\n",
                 delayMs, 2 * delayMs);
     std::printf("  opening the store (connect, schema check, scratch lists): %.0f ms\n", opening);
-    std::printf("  member look-up by card number: %s ms, %d statements\n",
-                qPrintable(spread(lookupMs, "%.1f")), lookupTrips);
-    std::printf("  a line onto the checkout's list (clear, add, total): %s ms, %d statements\n",
-                qPrintable(spread(lineMs, "%.1f")), lineTrips);
-    std::printf("  the checkout's settlement: %s ms, %d statements\n", qPrintable(spread(settleMs, "%.1f")),
-                settleTrips);
+    std::printf("  member look-up by card number: %s ms, %d statements, %d round trips (the first: %d)\n",
+                qPrintable(spread(lookupMs, "%.1f")), lookupTrips, lookupTurns.last(), lookupTurns.first());
+    std::printf("  a line onto the checkout's list (clear, add, total): %s ms, %d statements, %d round trips "
+                "(the first: %d)\n",
+                qPrintable(spread(lineMs, "%.1f")), lineTrips, lineTurns.last(), lineTurns.first());
+    std::printf("  the checkout's settlement: %s ms, %d statements, %d round trips (the first: %d)\n",
+                qPrintable(spread(settleMs, "%.1f")), settleTrips, settleTurns.last(), settleTurns.first());
 }
 
 } // namespace

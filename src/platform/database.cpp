@@ -275,10 +275,13 @@ QSqlQuery Database::exec(const QString& statement, const Params& params) {
     // Outside a transaction a statement starts on a working connection when there can be one, and
     // a read that met a lost one is simply asked again: it changed nothing either way.
     if (lost_ && depth_ == 0) reconnect();
+    // A write's result is only its count of rows or its returned values, read at once: it may run
+    // as a kept statement. A read's result may be iterated while other statements run.
+    const bool writing = isWritingStatement(statement);
     try {
-        return run(statement, params);
+        return run(statement, params, writing);
     } catch (const DbError& e) {
-        if (!e.isLost() || depth_ != 0 || isWritingStatement(statement) || !reconnect()) throw;
+        if (!e.isLost() || depth_ != 0 || writing || !reconnect()) throw;
     }
     return run(statement, params);
 }
@@ -297,16 +300,26 @@ QSqlQuery Database::execKept(const QString& statement, const Params& params) {
 // query windows' statements vary with their conditions and come and go.
 static constexpr int kPreparedLimit = 200;
 
+// Qt discourages copying a query; a copy shares the one prepared statement, which is what the
+// connection's statements are kept for.
+static QSqlQuery sharing(const QSqlQuery& q) {
+    QT_WARNING_PUSH
+    QT_WARNING_DISABLE_DEPRECATED
+    return QSqlQuery(q);
+    QT_WARNING_POP
+}
+
 QSqlQuery Database::preparedStatement(const QString& sql) {
-    const auto found = prepared_.constFind(sql);
-    if (found != prepared_.constEnd()) return *found;
-    QSqlQuery q(handle());
-    q.setForwardOnly(true);
-    if (!q.prepare(sql)) fail(sql, q.lastError());
-    if (preparedOrder_.size() >= kPreparedLimit) prepared_.remove(preparedOrder_.takeFirst());
-    prepared_.insert(sql, q);
-    preparedOrder_.append(sql);
-    return q;
+    auto found = prepared_.constFind(sql);
+    if (found == prepared_.constEnd()) {
+        auto q = std::make_shared<QSqlQuery>(handle());
+        q->setForwardOnly(true);
+        if (!q->prepare(sql)) fail(sql, q->lastError());
+        if (preparedOrder_.size() >= kPreparedLimit) prepared_.remove(preparedOrder_.takeFirst());
+        found = prepared_.insert(sql, std::move(q));
+        preparedOrder_.append(sql);
+    }
+    return sharing(**found);
 }
 
 void Database::forgetPreparedStatements() {

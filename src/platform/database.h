@@ -9,6 +9,7 @@
 #include <QVariant>
 #include <QVariantMap>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 
@@ -183,8 +184,9 @@ class Database {
     void finish(bool commit);
     void faultPoint(const QString& sql);
 
-    // `kept`: the caller reads the result before the next statement (row, rows, scalar, exists,
-    // execAffected), so on PostgreSQL the statement may come from this connection's prepared ones.
+    // `kept`: the caller reads the result before the same statement runs again (row, rows, scalar,
+    // exists, execAffected, and writes through exec), so on PostgreSQL the statement may come from
+    // this connection's prepared ones.
     QSqlQuery run(const QString& sql, const Params& params, bool kept = false);
     QSqlQuery execKept(const QString& sql, const Params& params);
     QSqlQuery preparedStatement(const QString& sql);
@@ -215,7 +217,7 @@ class Database {
     // PostgreSQL: statements with parameters prepared on the server once per connection, by their
     // text, oldest first. Qt's driver otherwise prepares, runs and deallocates every statement: three
     // round trips where one does, which a branch on a slower link feels in every operation.
-    QHash<QString, QSqlQuery> prepared_;
+    QHash<QString, std::shared_ptr<QSqlQuery>> prepared_;
     QStringList preparedOrder_;
     // The failure point: 0 when unused (one integer test per statement), below 0 while only
     // counting, otherwise how many statements (or writing statements) remain until the one that
