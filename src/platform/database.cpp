@@ -73,6 +73,19 @@ qsizetype skipSpaces(const QString& sql, qsizetype i) {
     return i;
 }
 
+// Whether what starts at `at` is a whole operand: nothing before it, or an opening parenthesis, a
+// comma or a word that joins conditions.
+bool opensOperand(const QString& sql, qsizetype at) {
+    qsizetype before = at;
+    while (before > 0 && sql.at(before - 1).isSpace())
+        --before;
+    if (before == 0 || sql.at(before - 1) == '(' || sql.at(before - 1) == ',') return true;
+    qsizetype word = before;
+    while (word > 0 && isWordChar(sql.at(word - 1)))
+        --word;
+    return word < before && isJoiningWord(sql.mid(word, before - word));
+}
+
 // The column a "like" at `at` compares, when it is a plain (possibly qualified) column preceded
 // by nothing that binds tighter: where it starts, or -1.
 qsizetype likeColumnStart(const QString& sql, qsizetype at) {
@@ -84,14 +97,14 @@ qsizetype likeColumnStart(const QString& sql, qsizetype at) {
         --start;
     if (start == end || !(sql.at(start).isLetter() || sql.at(start) == '_')) return -1;
     if (isJoiningWord(sql.mid(start, end - start))) return -1;
-    qsizetype before = start;
-    while (before > 0 && sql.at(before - 1).isSpace())
-        --before;
-    if (before == 0 || sql.at(before - 1) == '(' || sql.at(before - 1) == ',') return start;
-    qsizetype word = before;
-    while (word > 0 && isWordChar(sql.at(word - 1)))
-        --word;
-    return word < before && isJoiningWord(sql.mid(word, before - word)) ? start : -1;
+    return opensOperand(sql, start) ? start : -1;
+}
+
+// SQLite's unary "+" before a column, which keeps the column's index out of the plan: PostgreSQL
+// has none for text, and its planner needs no such hint.
+bool isUnaryPlusOfColumn(const QString& sql, qsizetype at) {
+    return at + 1 < sql.size() && (sql.at(at + 1).isLetter() || sql.at(at + 1) == '_') &&
+           opensOperand(sql, at);
 }
 
 // The bound parameter after a "like" ending at `from` (":name" or "?"), when nothing after it but
@@ -136,9 +149,11 @@ bool isLoweredLike(const QString& sql, qsizetype at) {
 } // namespace
 
 QString Dialect::translate(const QString& sql) const {
-    if (kind_ == Sqlite || !sql.contains(QLatin1String("like"), Qt::CaseInsensitive)) return sql;
+    if (kind_ == Sqlite || (!sql.contains(QLatin1String("like"), Qt::CaseInsensitive) && !sql.contains('+')))
+        return sql;
     // "like" outside quoted text: a plain column against a bound parameter compares both lowered,
-    // which a prefix index on the lowered column serves; any other becomes "ilike".
+    // which a prefix index on the lowered column serves; any other becomes "ilike". A column's
+    // unary "+" goes.
     QString out;
     out.reserve(sql.size() + 32);
     qsizetype copied = 0;
@@ -151,6 +166,11 @@ QString Dialect::translate(const QString& sql) const {
         }
         if (c == '\'' || c == '"') {
             quote = c;
+            continue;
+        }
+        if (c == '+' && isUnaryPlusOfColumn(sql, i)) {
+            out += sql.mid(copied, i - copied);
+            copied = i + 1;
             continue;
         }
         if ((c != 'l' && c != 'L') ||

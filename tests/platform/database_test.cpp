@@ -100,6 +100,7 @@ TEST(Database, ScratchListsArePrivateToTheConnection) {
 // Statements are written with SQLite's case-insensitive "like". PostgreSQL compares a column with
 // a bound prefix both lowered, which an index on the lowered column serves; any "like" it cannot
 // take apart safely becomes "ilike", which matches the same but slowly. SQLite's stay as written.
+// Translated again, a statement stays as it is.
 TEST(Dialect, PrefixLookUpsBecomeLoweredLikesOnPostgres) {
     const Dialect postgres(Dialect::Postgres);
     const struct {
@@ -122,6 +123,12 @@ TEST(Dialect, PrefixLookUpsBecomeLoweredLikesOnPostgres) {
         {"where fykh like 'A%'", "where fykh ilike 'A%'"},
         {"where fykh not like :p", "where fykh not ilike :p"},
         {"where fykh like :p escape '#' collate \"C\"", "where fykh ilike :p escape '#' collate \"C\""},
+        // SQLite's unary "+" that keeps a column's index out of the plan; PostgreSQL has none for
+        // text. Other plus signs stay.
+        {"select * from t where (fykh like :p) and +fykh > :k order by fykh",
+         "select * from t where (lower(fykh) like lower(:p)) and fykh > :k order by fykh"},
+        {"select count(*) from t where +iid < :k and a + b > 1 and c = +1 and d = '+x'",
+         "select count(*) from t where iid < :k and a + b > 1 and c = +1 and d = '+x'"},
         // Words and parameters that merely contain "like", and "like" in quoted text.
         {"select likes, dislike from t where x= :like", "select likes, dislike from t where x= :like"},
         {"select 'fykh like :p' as \"like\"", "select 'fykh like :p' as \"like\""},

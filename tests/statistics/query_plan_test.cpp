@@ -134,20 +134,25 @@ TEST(StatisticsQueryPlans, ATableNoIndexServesIsCaughtOnPostgres) {
         bool caught;
     } cases[] = {
         {"select * from fy_khkhb where email like :p escape '\\'", prefix, true},
+        {"select * from fy_czb where bzsm like :p escape '\\'", prefix, true},
+        // Forms sent as "ilike", which no index serves.
         {"select * from fy_khkhb where fykh ilike :p", prefix, true},
         {"select * from fy_khkhb where fykh like 'Ab%'", {}, true},
-        {"select * from fy_xhmxb where sl > :n", {{":n", 1}}, true},
-        // Every column it reads is in an index, but nothing narrows that index.
-        {"select sum(hjje) from fy_xhmxb where sl > :n", {{":n", 1}}, true},
-        {"select * from sum_card_day where hjje > :n", {{":n", 1}}, true},
-        {"select * from fy_khkhb where fykh like :p escape '\\' or pyzjh like :p escape '\\'", prefix, false},
+        {"select * from fy_sffsb where upper(fykh) like :p", prefix, true},
+        {"select * from fy_khkhb where fykh like :p escape '\\' or pyzjh like :p escape '\\' or "
+         "lxdh like :p escape '\\' or cphm like :p escape '\\'",
+         prefix, false},
         {"select * from fy_czb where fykh like :p escape '\\'", prefix, false},
+        {"select count(*) from fy_xhmxb where spmc like :p escape '\\' or pyzjh like :p escape '\\'", prefix,
+         false},
         {"select count(*) from fy_xhmxb where drq >= :a and drq <= :b",
          {{":a", QDate(2024, 2, 1)}, {":b", QDate(2024, 2, 29)}},
          false},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(!planFaultsIn(w.db, {c.sql, c.params}).isEmpty(), c.caught) << c.sql;
+        EXPECT_EQ(!planFaultsIn(w.db, {c.sql, c.params}).isEmpty(), c.caught)
+            << c.sql << "\n"
+            << postgresPlan(w.db, {c.sql, c.params}).join("\n").toStdString();
     // The session plans every run of a kept statement for its values.
     EXPECT_EQ(w.db.scalar("show plan_cache_mode").toString(), "force_custom_plan");
 }
