@@ -81,7 +81,8 @@ class Dialect {
     // The statement as this backend reads it. Statements are written with SQLite's "like", which
     // ignores the case of letters. On PostgreSQL "<column> like <parameter>" becomes
     // "lower(<column>) like lower(<parameter>)", which an index on foldedKey(column) serves; any
-    // other "like" becomes "ilike", which matches the same but no index serves.
+    // other "like" becomes "ilike", which matches the same but no index serves. SQLite's unary "+"
+    // before a column (keeping its index out of a plan) goes. Translating twice changes nothing.
     QString translate(const QString& sql) const;
 
   private:
