@@ -253,19 +253,31 @@ void createBase(Database& db) {
     }
 }
 
-// Case-insensitive prefix indexes for the member look-ups ("like" matches letters of either
-// case, so only an index that folds case serves it), and the counter's reads of a member's open
-// appointments and exchanges.
+// The columns looked up by the beginning of what the operator types, whatever its case: a member
+// by card number, name, initials, phone or plate; goods by name, initials or code.
+const char* const kMemberLookupColumns[] = {"fykh", "pyzjh", "lxdh", "cphm", "fyxm"};
+const char* const kGoodsFieldColumns[] = {"spmc", "pyzjh", "spbh"};
+
+// The case-insensitive prefix index of a column: "like" matches letters of either case, so only an
+// index that folds case serves it.
+QString foldedIndexName(const QString& table, const QString& column) {
+    return QStringLiteral("ix_%1_%2_ci").arg(table.startsWith("fy_") ? table.mid(3) : table, column);
+}
+
+void foldedIndex(Database& db, const QString& table, const QString& column) {
+    db.exec(QString("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)")
+                .arg(foldedIndexName(table, column), table, db.dialect().foldedKey(column)));
+}
+
+// Prefix indexes for the member look-ups, and the counter's reads of a member's open appointments
+// and exchanges.
 void memberLookupIndexes(Database& db) {
     db.exec("CREATE INDEX IF NOT EXISTS ix_yyb_khkh_sfjs ON x_yyb (khkh, sfjs)");
     db.exec("CREATE INDEX IF NOT EXISTS ix_jfdhb_fykh ON fy_jfdhb (fykh)");
-    const QString folded = db.dialect().caseFolding();
-    const char* const columns[] = {"fykh", "pyzjh", "lxdh", "cphm", "fyxm"};
-    for (const char* column : columns)
-        db.exec(QString("CREATE INDEX IF NOT EXISTS ix_khkhb_%1_ci ON fy_khkhb (%1 %2)").arg(column, folded));
-    for (const char* column : {"spmc", "pyzjh", "spbh"})
-        db.exec(
-            QString("CREATE INDEX IF NOT EXISTS ix_spmcszb_%1_ci ON fy_spmcszb (%1 %2)").arg(column, folded));
+    for (const char* column : kMemberLookupColumns)
+        foldedIndex(db, "fy_khkhb", column);
+    for (const char* column : kGoodsFieldColumns)
+        foldedIndex(db, "fy_spmcszb", column);
 }
 
 // People's initials read a leading polyphonic surname as a surname (曾丽 "zl", not "cl"); the
@@ -291,7 +303,7 @@ void personInitials(Database& db) {
 
 // The statistics windows' filters: payments and deposits by the moment they were taken, a card's or
 // an employee's consumption lines over a period, and the goods field, which matches the name, the
-// pinyin initials or the code whatever their case (so only an index that folds case serves it).
+// pinyin initials or the code whatever their case.
 void statisticsIndexes(Database& db) {
     const char* const plain[][3] = {
         {"ix_sffsb_sj", "fy_sffsb", "sj"},
@@ -306,9 +318,8 @@ void statisticsIndexes(Database& db) {
     };
     for (const auto& ix : plain)
         db.exec(QString("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)").arg(ix[0], ix[1], ix[2]));
-    for (const char* column : {"spmc", "pyzjh", "spbh"})
-        db.exec(QString("CREATE INDEX IF NOT EXISTS ix_xhmxb_%1_ci ON fy_xhmxb (%1 %2)")
-                    .arg(column, db.dialect().caseFolding()));
+    for (const char* column : kGoodsFieldColumns)
+        foldedIndex(db, "fy_xhmxb", column);
 }
 
 // One event of a name per member: the event dialog saves by name, so a second row of the same
@@ -346,15 +357,13 @@ void newMenuFunctions(Database& db) {
 // index holding every column they read answers a month from the index alone, instead of fetching
 // each payment row from wherever it lies in the table (the month of the generated shop: 30 ms
 // instead of 1.5 s). It starts with sj, so it serves whatever the plain index on sj served.
-// The deposit lists filter deposits and their payments by the beginning of the card number,
-// which only an index that folds case serves ("like" matches letters of either case).
+// The deposit lists filter deposits and their payments by the beginning of the card number.
 void statisticsCoveringIndexes(Database& db) {
     db.exec("CREATE INDEX IF NOT EXISTS ix_sffsb_sj_takings ON fy_sffsb "
             "(sj, czy, drq, sffs, bz, sfje, xsje, czkxhje, xykxhje, djjxhje)");
     db.exec("DROP INDEX IF EXISTS ix_sffsb_sj");
-    const QString folded = db.dialect().caseFolding();
-    db.exec("CREATE INDEX IF NOT EXISTS ix_czb_fykh_ci ON fy_czb (fykh " + folded + ")");
-    db.exec("CREATE INDEX IF NOT EXISTS ix_sffsb_fykh_ci ON fy_sffsb (fykh " + folded + ")");
+    foldedIndex(db, "fy_czb", "fykh");
+    foldedIndex(db, "fy_sffsb", "fykh");
 }
 
 // Every list of a statistics window is read in its order along an index, a page at a time, so its
@@ -387,11 +396,30 @@ void accountsCheckFunction(Database& db) {
     newMenuFunctions(db);
 }
 
+// PostgreSQL reads a prefix look-up as "lower(column) like lower(:p)" (Dialect::translate): the
+// prefix indexes made on the column itself before do not serve it and are made again on the
+// lowered column. SQLite's stay as they are.
+void loweredPrefixIndexes(Database& db) {
+    if (db.dialect().kind() == Dialect::Sqlite) return;
+    const auto remake = [&db](const char* table, const auto& columns) {
+        for (const char* column : columns) {
+            db.exec("DROP INDEX IF EXISTS " + foldedIndexName(table, column));
+            foldedIndex(db, table, column);
+        }
+    };
+    const char* const cardNumber[] = {"fykh"};
+    remake("fy_khkhb", kMemberLookupColumns);
+    remake("fy_spmcszb", kGoodsFieldColumns);
+    remake("fy_xhmxb", kGoodsFieldColumns);
+    remake("fy_czb", cardNumber);
+    remake("fy_sffsb", cardNumber);
+}
+
 // Step n brings the database from version n-1 to n. Steps are re-runnable.
 using Step = void (*)(Database&);
 const Step kSteps[] = {createBase,     memberLookupIndexes, statisticsIndexes,         eventNameUniqueIndex,
                        personInitials, newMenuFunctions,    statisticsCoveringIndexes, listOrderIndexes,
-                       dailySummaries, checkoutTotalsIndex, accountsCheckFunction};
+                       dailySummaries, checkoutTotalsIndex, accountsCheckFunction,     loweredPrefixIndexes};
 
 } // namespace
 

@@ -27,8 +27,11 @@ QString Dialect::textType(int width) const {
     if (kind_ == Postgres && width > 0) return QString("VARCHAR(%1)").arg(width);
     return "TEXT";
 }
-QString Dialect::caseFolding() const {
-    return kind_ == Sqlite ? QStringLiteral("COLLATE NOCASE") : QStringLiteral("text_pattern_ops");
+QString Dialect::foldedKey(const QString& column) const {
+    // SQLite's "like" serves a prefix from an index in its NOCASE order; PostgreSQL's "like" with a
+    // constant prefix from a text_pattern_ops index on the very expression it compares.
+    return kind_ == Sqlite ? column + QStringLiteral(" COLLATE NOCASE")
+                           : QStringLiteral("lower(%1) text_pattern_ops").arg(column);
 }
 
 QString Dialect::createTemporaryTable() const {
@@ -49,28 +52,153 @@ QString Dialect::serialLock() const {
                : QStringLiteral("select pg_advisory_xact_lock(hashtext(:key)), txid_current() as xid");
 }
 
+namespace {
+
+bool isWordChar(QChar c) {
+    return c.isLetterOrNumber() || c == '_';
+}
+
+// Words that end or join conditions: never a column, and the only words a rewritten column may
+// follow or its parameter precede without an operator binding tighter than "like" to either.
+bool isJoiningWord(const QString& word) {
+    static const QStringList words{"where",  "and",   "or",     "not",  "on",    "when",  "then",   "else",
+                                   "end",    "case",  "is",     "in",   "order", "group", "having", "limit",
+                                   "offset", "union", "select", "from", "as",    "null"};
+    return words.contains(word.toLower());
+}
+
+qsizetype skipSpaces(const QString& sql, qsizetype i) {
+    while (i < sql.size() && sql.at(i).isSpace())
+        ++i;
+    return i;
+}
+
+// Whether what starts at `at` is a whole operand: nothing before it, or an opening parenthesis, a
+// comma or a word that joins conditions.
+bool opensOperand(const QString& sql, qsizetype at) {
+    qsizetype before = at;
+    while (before > 0 && sql.at(before - 1).isSpace())
+        --before;
+    if (before == 0 || sql.at(before - 1) == '(' || sql.at(before - 1) == ',') return true;
+    qsizetype word = before;
+    while (word > 0 && isWordChar(sql.at(word - 1)))
+        --word;
+    return word < before && isJoiningWord(sql.mid(word, before - word));
+}
+
+// The column a "like" at `at` compares, when it is a plain (possibly qualified) column preceded
+// by nothing that binds tighter: where it starts, or -1.
+qsizetype likeColumnStart(const QString& sql, qsizetype at) {
+    qsizetype end = at;
+    while (end > 0 && sql.at(end - 1).isSpace())
+        --end;
+    qsizetype start = end;
+    while (start > 0 && (isWordChar(sql.at(start - 1)) || sql.at(start - 1) == '.'))
+        --start;
+    if (start == end || !(sql.at(start).isLetter() || sql.at(start) == '_')) return -1;
+    if (isJoiningWord(sql.mid(start, end - start))) return -1;
+    return opensOperand(sql, start) ? start : -1;
+}
+
+// SQLite's unary "+" before a column, which keeps the column's index out of the plan: PostgreSQL
+// has none for text, and its planner needs no such hint.
+bool isUnaryPlusOfColumn(const QString& sql, qsizetype at) {
+    return at + 1 < sql.size() && (sql.at(at + 1).isLetter() || sql.at(at + 1) == '_') &&
+           opensOperand(sql, at);
+}
+
+// The bound parameter after a "like" ending at `from` (":name" or "?"), when nothing after it but
+// an escape clause binds to it: where the parameter starts and ends, or -1.
+std::pair<qsizetype, qsizetype> likeParameter(const QString& sql, qsizetype from) {
+    const qsizetype start = skipSpaces(sql, from);
+    qsizetype end = start;
+    if (end < sql.size() && sql.at(end) == '?') {
+        ++end;
+    } else if (end + 1 < sql.size() && sql.at(end) == ':' && isWordChar(sql.at(end + 1))) {
+        end += 2;
+        while (end < sql.size() && isWordChar(sql.at(end)))
+            ++end;
+    } else {
+        return {-1, -1};
+    }
+    qsizetype next = skipSpaces(sql, end);
+    if (sql.mid(next, 6).compare(QLatin1String("escape"), Qt::CaseInsensitive) == 0 &&
+        (next + 6 >= sql.size() || !isWordChar(sql.at(next + 6)))) {
+        const qsizetype quote = skipSpaces(sql, next + 6);
+        if (quote + 2 >= sql.size() || sql.at(quote) != '\'' || sql.at(quote + 2) != '\'') return {-1, -1};
+        next = skipSpaces(sql, quote + 3);
+    }
+    if (next >= sql.size() || sql.at(next) == ')' || sql.at(next) == ',' || sql.at(next) == ';')
+        return {start, end};
+    qsizetype wordEnd = next;
+    while (wordEnd < sql.size() && isWordChar(sql.at(wordEnd)))
+        ++wordEnd;
+    if (wordEnd > next && isJoiningWord(sql.mid(next, wordEnd - next))) return {start, end};
+    return {-1, -1};
+}
+
+// A "like" at `at` that translate() already made: "lower(<column>) like lower(<parameter>)".
+bool isLoweredLike(const QString& sql, qsizetype at) {
+    static const QRegularExpression column("\\blower\\(\\s*[A-Za-z_][\\w.]*\\s*\\)\\s*$",
+                                           QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression parameter("^\\s*lower\\(\\s*(:\\w+|\\?)\\s*\\)",
+                                              QRegularExpression::CaseInsensitiveOption);
+    return column.match(sql.left(at)).hasMatch() && parameter.match(sql.mid(at + 4)).hasMatch();
+}
+
+} // namespace
+
 QString Dialect::translate(const QString& sql) const {
-    if (kind_ == Sqlite || !sql.contains(QLatin1String("like"), Qt::CaseInsensitive)) return sql;
-    // Every "like" outside quoted text becomes "ilike".
+    if (kind_ == Sqlite || (!sql.contains(QLatin1String("like"), Qt::CaseInsensitive) && !sql.contains('+')))
+        return sql;
+    // "like" outside quoted text: a plain column against a bound parameter compares both lowered,
+    // which a prefix index on the lowered column serves; any other becomes "ilike". A column's
+    // unary "+" goes.
     QString out;
-    out.reserve(sql.size() + 8);
+    out.reserve(sql.size() + 32);
+    qsizetype copied = 0;
     QChar quote;
     for (qsizetype i = 0; i < sql.size(); ++i) {
         const QChar c = sql.at(i);
         if (!quote.isNull()) {
             if (c == quote) quote = QChar();
-        } else if (c == '\'' || c == '"') {
+            continue;
+        }
+        if (c == '\'' || c == '"') {
             quote = c;
-        } else if ((c == 'l' || c == 'L') &&
-                   sql.mid(i, 4).compare(QLatin1String("like"), Qt::CaseInsensitive) == 0 &&
-                   (i == 0 || !(sql.at(i - 1).isLetterOrNumber() || sql.at(i - 1) == '_')) &&
-                   (i + 4 >= sql.size() || !(sql.at(i + 4).isLetterOrNumber() || sql.at(i + 4) == '_'))) {
-            out += QLatin1String("ilike");
+            continue;
+        }
+        if (c == '+' && isUnaryPlusOfColumn(sql, i)) {
+            out += sql.mid(copied, i - copied);
+            copied = i + 1;
+            continue;
+        }
+        if ((c != 'l' && c != 'L') ||
+            sql.mid(i, 4).compare(QLatin1String("like"), Qt::CaseInsensitive) != 0 ||
+            (i > 0 && (isWordChar(sql.at(i - 1)) || sql.at(i - 1) == ':')) ||
+            (i + 4 < sql.size() && isWordChar(sql.at(i + 4))))
+            continue;
+        if (isLoweredLike(sql, i)) {
             i += 3;
             continue;
         }
-        out += c;
+        const qsizetype column = likeColumnStart(sql, i);
+        const auto [param, paramEnd] = likeParameter(sql, i + 4);
+        if (column >= 0 && param >= 0) {
+            qsizetype columnEnd = i;
+            while (sql.at(columnEnd - 1).isSpace())
+                --columnEnd;
+            out += sql.mid(copied, column - copied) + QLatin1String("lower(") +
+                   sql.mid(column, columnEnd - column) + QLatin1String(") like lower(") +
+                   sql.mid(param, paramEnd - param) + QLatin1Char(')');
+            copied = paramEnd;
+        } else {
+            out += sql.mid(copied, i - copied) + QLatin1String("ilike");
+            copied = i + 4;
+        }
+        i = copied - 1;
     }
+    out += sql.mid(copied);
     return out;
 }
 
@@ -140,6 +268,12 @@ bool Database::open(const Options& options, QString* error) {
             if (scalar("PRAGMA journal_mode").toString().compare("delete", Qt::CaseInsensitive) != 0)
                 exec("PRAGMA journal_mode = DELETE");
             exec("PRAGMA synchronous = FULL");
+        } else {
+            // Statements stay prepared for the connection's life, and after five runs the server
+            // may settle on one plan for any value: such a plan cannot find a look-up's prefix in
+            // an index and scans. Servers before 12 lack the setting: the failure is let go.
+            QSqlQuery setting(handle());
+            setting.exec(QStringLiteral("set plan_cache_mode = force_custom_plan"));
         }
     } catch (const DbError& e) {
         if (error) *error = e.message();

@@ -57,8 +57,10 @@ class Dialect {
     QString integerType() const;
     QString textType(int width) const;
     QString createTemporaryTable() const;
-    // What follows a column in an index that serves case-insensitive prefix look-ups.
-    QString caseFolding() const;
+    // The key of an index that serves case-insensitive prefix look-ups of `column` (the form
+    // translate() gives those look-ups): the column folded to one case, in an order where the
+    // values beginning alike lie together.
+    QString foldedKey(const QString& column) const;
     // Statement that starts a write transaction. On SQLite it holds the write lock from the start, so
     // a write transaction sees nothing change under it; on PostgreSQL counters write side by side
     // and the rows an operation checks are locked as it reads them (forUpdate, serialLock).
@@ -78,7 +80,10 @@ class Dialect {
     // Converts a bound value to what the driver stores (dates as ISO text on SQLite).
     QVariant toDb(const QVariant& value) const;
     // The statement as this backend reads it. Statements are written with SQLite's "like", which
-    // ignores the case of letters; PostgreSQL's is "ilike".
+    // ignores the case of letters. On PostgreSQL "<column> like <parameter>" becomes
+    // "lower(<column>) like lower(<parameter>)", which an index on foldedKey(column) serves; any
+    // other "like" becomes "ilike", which matches the same but no index serves. SQLite's unary "+"
+    // before a column (keeping its index out of a plan) goes. Translating twice changes nothing.
     QString translate(const QString& sql) const;
 
   private:

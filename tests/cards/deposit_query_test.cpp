@@ -5,7 +5,6 @@
 #include "core/money.h"
 #include "core/rows_model.h"
 #include "support/deposits_fixture.h"
-#include "support/one_store_skip.h"
 #include "support/query_plan.h"
 #include "support/stats_support.h"
 
@@ -85,10 +84,9 @@ TEST_F(DepositsByKind, TheDialogQueriesTheLastTenDaysAndShowsZerosForNothing) {
 // The deposits of a period are read along an index, never by scanning every deposit.
 TEST(DepositsByKindPlan, NoFullScanOfTheDeposits) {
     TestWorld w(true);
-    if (w.db.dialect().kind() != Dialect::Sqlite)
-        GTEST_SKIP() << kOneStoreOnly << "plans are read from SQLite";
+    analyzeOnPostgres(w.db);
     const auto q = depositsByKindQuery({"", "2024-02-01", "2024-02-29"});
     ASSERT_TRUE(q.ok());
-    for (const Sent& s : statementsOf(q.value()))
+    for (const Sent& s : statementsOf(q.value(), w.db.dialect()))
         EXPECT_TRUE(planFaultsIn(w.db, s).isEmpty()) << s.sql.toStdString();
 }

@@ -1,7 +1,7 @@
 #include "members/card_list_ops.h"
 
 #include "manage_fixture.h"
-#include "support/one_store_skip.h"
+#include "support/query_plan.h"
 #include "support/test_world.h"
 
 #include <QRegularExpression>
@@ -109,6 +109,7 @@ TEST(PointsThreshold, EmptyAndMalformedAreRefused) {
 
 TEST_F(CardListFixture, CounterLookUpSearchesNumberPinyinContactAndMobile) {
     insertCard(w.db, {"7001", "周九", {}, "02088886666", 0, hashPassword(QString()), "15500000000", "zj"});
+    insertCard(w.db, {"Vip7", "吴十", {}, {}, 0, hashPassword(QString()), {}, "ws"});
     struct Case {
         QString text;
         MemberLookup lookup;
@@ -119,7 +120,10 @@ TEST_F(CardListFixture, CounterLookUpSearchesNumberPinyinContactAndMobile) {
           Case{"1380000000", MemberLookup::Counter, {"8001", "8002", "8003"}},
           Case{"020888", MemberLookup::Counter, {"7001"}}, Case{"155", MemberLookup::Counter, {"7001"}},
           Case{"155", MemberLookup::Appointment, {}}, Case{"zj", MemberLookup::Appointment, {"7001"}},
-          Case{"张", MemberLookup::Counter, {}}}) {
+          Case{"张", MemberLookup::Counter, {}},
+          // Letters match in either case, what is typed as what is stored.
+          Case{"ZS", MemberLookup::Counter, {"8001"}}, Case{"vIP", MemberLookup::Counter, {"Vip7"}},
+          Case{"V_p", MemberLookup::Counter, {}}}) {
         EXPECT_EQ(cardNumbers(w.db, memberLookup(c.text, c.lookup)), c.expected) << c.text.toStdString();
         const auto found = findMembers(w.db, c.text, c.lookup);
         ASSERT_TRUE(found.ok());
@@ -194,9 +198,16 @@ QStringList planOf(TestWorld& w, const QString& sql, Params params) {
     return steps;
 }
 
+// Every step of the plan that reads a whole table: on PostgreSQL, of the big tables (query_plan.h).
+QStringList scansOf(TestWorld& w, const QString& sql, Params params) {
+    if (!w.onPostgres()) return planOf(w, sql, params).filter(QRegularExpression("^SCAN "));
+    if (sql.contains(":page_after")) params.insert(":page_after", 1);
+    return planFaultsIn(w.db, {sql, params});
+}
+
 TEST(CardLookUps, EveryLookUpStatementUsesAnIndexNeverAFullScan) {
     TestWorld w(true);
-    if (w.onPostgres()) GTEST_SKIP() << kOneStoreOnly << "the plans read are SQLite's";
+    analyzeOnPostgres(w.db);
     const QList<std::pair<const char*, PagedQuery>> lookups{
         {"counter", memberLookup("13")},
         {"appointment", memberLookup("13", MemberLookup::Appointment)},
@@ -206,14 +217,13 @@ TEST(CardLookUps, EveryLookUpStatementUsesAnIndexNeverAFullScan) {
     };
     for (const auto& [name, q] : lookups) {
         for (const QString& sql : {q.countStatement(), q.pageStatement(0), q.pageAfterStatement()}) {
-            const QStringList plan = planOf(w, sql, q.params);
-            EXPECT_FALSE(plan.filter(QRegularExpression("^SCAN ")).size() > 0)
-                << name << ": " << sql.toStdString() << "\n"
-                << plan.join("\n").toStdString();
+            const QStringList scans = scansOf(w, sql, q.params);
+            EXPECT_TRUE(scans.isEmpty()) << name << ": " << sql.toStdString() << "\n"
+                                         << scans.join("\n").toStdString();
         }
     }
-    const QStringList byNumber = planOf(w, "select * from fy_khkhb where fykh= :fykh ", {{":fykh", "8001"}});
-    EXPECT_TRUE(byNumber.filter(QRegularExpression("^SCAN ")).isEmpty()) << byNumber.join("\n").toStdString();
+    const QStringList byNumber = scansOf(w, "select * from fy_khkhb where fykh= :fykh ", {{":fykh", "8001"}});
+    EXPECT_TRUE(byNumber.isEmpty()) << byNumber.join("\n").toStdString();
 }
 
 } // namespace

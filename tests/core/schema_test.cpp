@@ -7,6 +7,7 @@
 #include "support/test_world.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QSqlRecord>
 #include <gtest/gtest.h>
 
@@ -235,6 +236,47 @@ TEST(Schema, PeoplesInitialsAreRecomputedWithTheSurnameReading) {
     }
     EXPECT_EQ(w.scalar("select pyzjh from fy_spmcszb where spmc='单次护理'").toString(), "dchl");
     EXPECT_EQ(w.scalar("select pyzjh from fy_czb where jylsh='BK1'").toString(), "cl");
+}
+
+namespace {
+
+// The case-insensitive prefix indexes, by name: table and definition.
+QList<Row> prefixIndexes(TestWorld& w) {
+    return w.db.rows(w.onPostgres()
+                         ? "select indexname as name, tablename as tbl, indexdef as def from pg_indexes "
+                           "where schemaname=current_schema() and right(indexname, 3)='_ci' order by 1"
+                         : "select name, tbl_name as tbl, sql as def from sqlite_master "
+                           "where type='index' and substr(name, length(name) - 2)='_ci' order by 1");
+}
+
+} // namespace
+
+// A shop whose prefix indexes were made before the look-ups compared lowered text on PostgreSQL
+// ends with the indexes a new shop gets: there on the lowered column, on SQLite as they were.
+TEST(Schema, AnOlderShopsPrefixIndexesBecomeThoseOfANewShop) {
+    TestWorld w;
+    const QList<Row> fresh = prefixIndexes(w);
+    ASSERT_EQ(fresh.size(), 13);
+    if (w.onPostgres()) {
+        static const QRegularExpression lowered("lower\\(\\(?(\\w+)");
+        for (const Row& ix : fresh) {
+            const QString def = ix.value("def").toString();
+            const QString column = lowered.match(def).captured(1);
+            ASSERT_FALSE(column.isEmpty()) << def.toStdString();
+            const QString name = ix.value("name").toString();
+            w.db.exec("drop index " + name);
+            w.db.exec(QString("create index %1 on %2 (%3 text_pattern_ops)")
+                          .arg(name, ix.value("tbl").toString(), column));
+        }
+        ASSERT_NE(prefixIndexes(w), fresh);
+    }
+    w.db.exec("delete from schema_version where version > 11");
+    w.db.close();
+
+    QString error;
+    ASSERT_TRUE(openStore(w.db, w.home(), w.settings, w.clock, &error)) << error.toStdString();
+    EXPECT_EQ(schema::version(w.db), schema::kCurrentVersion);
+    EXPECT_EQ(prefixIndexes(w), fresh);
 }
 
 TEST(Schema, FunctionsAddedLaterReachOlderShopsOnce) {

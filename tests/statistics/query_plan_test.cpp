@@ -30,11 +30,10 @@ ConsumptionFilter consumption(const QString& from, const QString& to, const QStr
 
 // A period or a card narrows every statistics statement to an index, and every list is read in its
 // order along an index: none reads a whole table of members, payments, deposits or consumptions,
-// and none sorts their rows to show a page, whatever the shop's size.
+// and (on SQLite, which shows it) none sorts their rows to show a page, whatever the shop's size.
 TEST(StatisticsQueryPlans, APeriodOrACardNeverScansNorSortsAGrowingTable) {
     TestWorld w(true);
-    if (w.db.dialect().kind() != Dialect::Sqlite)
-        GTEST_SKIP() << kOneStoreOnly << "plans are read from SQLite";
+    analyzeOnPostgres(w.db);
     const ShiftFilter day{"2024-03-04", "0:00:00", "2024-03-04", "23:59:59", {}};
     const ShiftFilter dayOfOperator{"2024-03-04", "8:00", "2024-03-05", "18:00", "001"};
     const QList<std::pair<const char*, Outcome<QueryStatements>>> lists{
@@ -69,7 +68,7 @@ TEST(StatisticsQueryPlans, APeriodOrACardNeverScansNorSortsAGrowingTable) {
     QList<std::pair<QString, QList<Sent>>> runs;
     for (const auto& [name, q] : lists) {
         ASSERT_TRUE(q.ok()) << name;
-        runs.append({name, statementsOf(q.value())});
+        runs.append({name, statementsOf(q.value(), w.db.dialect())});
     }
     // The figures of the comprehensive statistics, as the window reads them.
     for (const ShiftFilter& f : {day, dayOfOperator}) {
@@ -120,6 +119,42 @@ TEST(StatisticsQueryPlans, AFullScanOrASortIsCaught) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(!planFaultsIn(w.db, {c.sql, c.params, c.along}).isEmpty(), c.caught) << c.sql;
+}
+
+// On PostgreSQL: a statement that reads a whole growing table because no index serves its
+// condition is caught, whatever the values; a prefix look-up, a period or a card is served.
+TEST(StatisticsQueryPlans, ATableNoIndexServesIsCaughtOnPostgres) {
+    TestWorld w(true);
+    if (!w.onPostgres()) GTEST_SKIP() << kOneStoreOnly << "SQLite's plans are checked above";
+    analyzeOnPostgres(w.db);
+    const Params prefix{{":p", QStringLiteral("Ab%")}};
+    const struct {
+        const char* sql;
+        Params params;
+        bool caught;
+    } cases[] = {
+        {"select * from fy_khkhb where email like :p escape '\\'", prefix, true},
+        {"select * from fy_czb where bzsm like :p escape '\\'", prefix, true},
+        // Forms sent as "ilike", which no index serves.
+        {"select * from fy_khkhb where fykh ilike :p", prefix, true},
+        {"select * from fy_khkhb where fykh like 'Ab%'", {}, true},
+        {"select * from fy_sffsb where upper(fykh) like :p", prefix, true},
+        {"select * from fy_khkhb where fykh like :p escape '\\' or pyzjh like :p escape '\\' or "
+         "lxdh like :p escape '\\' or cphm like :p escape '\\'",
+         prefix, false},
+        {"select * from fy_czb where fykh like :p escape '\\'", prefix, false},
+        {"select count(*) from fy_xhmxb where spmc like :p escape '\\' or pyzjh like :p escape '\\'", prefix,
+         false},
+        {"select count(*) from fy_xhmxb where drq >= :a and drq <= :b",
+         {{":a", QDate(2024, 2, 1)}, {":b", QDate(2024, 2, 29)}},
+         false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(!planFaultsIn(w.db, {c.sql, c.params}).isEmpty(), c.caught)
+            << c.sql << "\n"
+            << postgresPlan(w.db, {c.sql, c.params}).join("\n").toStdString();
+    // The session plans every run of a kept statement for its values.
+    EXPECT_EQ(w.db.scalar("show plan_cache_mode").toString(), "force_custom_plan");
 }
 
 } // namespace

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QRegularExpression>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlField>
 
 #include <functional>
 
@@ -8,8 +11,8 @@
 #include "platform/database.h"
 
 // Plan checks shared by the suites whose windows list growing tables: the statements a list
-// window sends, and what SQLite plans for them that grows with a big table: reading it whole, or
-// sorting its rows.
+// window sends, and what the store plans for them that grows with a big table: on SQLite reading
+// it whole or sorting its rows, on PostgreSQL reading it whole.
 
 // A statement as the program sends it, with its parameters, and the index it reads its table
 // along in order (a list's pages and its export stop or stream as they go).
@@ -44,8 +47,9 @@ inline QList<Sent> statementsRunBy(Database& db, const std::function<void()>& wo
 // Every statement a list window runs for its statements: the grid's count, its first page, the
 // pages after and before a page read, the last page read backwards, the whole list (report and
 // export) and the totals.
-inline QList<Sent> statementsOf(const QueryStatements& q) {
-    const PagedQuery paged = q.list.paged();
+inline QList<Sent> statementsOf(const QueryStatements& q, const Dialect& dialect = Dialect()) {
+    const ListStatement list = q.list.forStore(dialect);
+    const PagedQuery paged = list.paged();
     Params beside = paged.params;
     for (int i = 0; i < paged.keyColumns().size(); ++i)
         beside.insert(paged.afterParam(i), 1);
@@ -54,7 +58,7 @@ inline QList<Sent> statementsOf(const QueryStatements& q) {
                     {paged.pageAfterStatement(), beside, paged.index},
                     {paged.pageBeforeStatement(), beside, paged.index},
                     {paged.pageFromEndStatement(0, 10), paged.params, paged.index},
-                    {q.list.sql(), q.list.where.params(), q.list.index}};
+                    {list.sql(), list.where.params(), list.index}};
     if (q.totals) out << Sent{q.totals->sql(), q.totals->where.params()};
     return out;
 }
@@ -64,10 +68,78 @@ inline const QRegularExpression kBigTable("\\b(fy_xhmxb|fy_xhhzb|fy_sffsb|fy_czb
 inline const QRegularExpression
     kFullScanOfBigTable("^SCAN (fy_xhmxb|fy_xhhzb|fy_sffsb|fy_czb|fy_khkhb|sum_card_day)\\b");
 
-// The steps of the plan that grow with a big table: a scan of it (other than along the index the
-// statement reads its rows in order by), and a sort of its rows for ORDER BY (a grouped list sorts
-// its groups, which is allowed).
+// PostgreSQL's plan of a statement as the program runs it: prepared, with its parameters as "$n",
+// then run with the values, so the plan is made for those values (a look-up's prefix among them).
+// The tables of a test are small, where reading one whole is rightly cheaper than any index; with
+// that ruled out but as the last resort, a table still read whole is one no index serves.
+inline QStringList postgresPlan(Database& db, const Sent& s) {
+    // Transaction control recorded with the reads has no plan.
+    if (!s.sql.trimmed().startsWith("select", Qt::CaseInsensitive)) return {};
+    static int statements = 0;
+    const QString name = QStringLiteral("plan_check_%1").arg(++statements);
+    const QString sql = db.dialect().translate(s.sql);
+    static const QRegularExpression placeholder("'[^']*'|(?<!:):([A-Za-z_]\\w*)");
+    QString numbered;
+    QStringList values;
+    qsizetype copied = 0;
+    for (auto it = placeholder.globalMatch(sql); it.hasNext();) {
+        const auto m = it.next();
+        if (m.captured(1).isEmpty()) continue;
+        const QVariant value =
+            s.params.contains(m.captured(0)) ? s.params.value(m.captured(0)) : s.params.value(m.captured(1));
+        QSqlField field(QString(), value.metaType());
+        field.setValue(value);
+        values << db.handle().driver()->formatValue(field);
+        numbered += sql.mid(copied, m.capturedStart() - copied) + QStringLiteral("$%1").arg(values.size());
+        copied = m.capturedEnd();
+    }
+    numbered += sql.mid(copied);
+    QStringList steps;
+    Transaction tx(db); // left without commit: the setting ends with it
+    db.exec("set local enable_seqscan = off");
+    // Sent as it stands: the statement is translated already, and its "$n" are no parameters of
+    // the connection's.
+    QSqlQuery prepare(db.handle());
+    if (!prepare.exec("prepare " + name + " as " + numbered))
+        throw DbError(prepare.lastError().text(), numbered, false);
+    // A page's "after" values stand in as 1 whatever the key (statementsOf): a date or a text key
+    // gets one of its type.
+    const QStringList types = db.scalar("select array_to_string(parameter_types, ',') from "
+                                        "pg_prepared_statements where name= :name",
+                                        {{":name", name}})
+                                  .toString()
+                                  .split(',');
+    for (qsizetype i = 0; i < values.size() && i < types.size(); ++i) {
+        if (values[i] != "1") continue;
+        if (types[i] == "date" || types[i].startsWith("timestamp"))
+            values[i] = "'2024-03-05'";
+        else if (types[i] == "text" || types[i] == "character varying")
+            values[i] = "'1'";
+        else if (types[i] == "tid")
+            values[i] = "'(0,1)'";
+    }
+    const QString run = values.isEmpty() ? name : name + "(" + values.join(", ") + ")";
+    for (const Row& r : db.rows("explain execute " + run))
+        steps << r.first().toString();
+    db.exec("deallocate " + name);
+    return steps;
+}
+
+// PostgreSQL plans by the statistics of the tables, which a test's fresh tables do not have yet.
+inline void analyzeOnPostgres(Database& db) {
+    if (db.dialect().kind() == Dialect::Postgres) db.exec("analyze");
+}
+
+// A step of PostgreSQL's plan reading a big table whole. The totals per goods and per takings
+// hold a few rows a day and are read whole for a goods field without a period, as on SQLite.
+inline const QRegularExpression
+    kPostgresScanOfBigTable("Seq Scan on (fy_xhmxb|fy_xhhzb|fy_sffsb|fy_czb|fy_khkhb|sum_card_day)\\b");
+
+// The steps of the plan that grow with a big table: a scan of it (on SQLite other than along the
+// index the statement reads its rows in order by), and on SQLite a sort of its rows for ORDER BY
+// (a grouped list sorts its groups, which is allowed).
 inline QStringList planFaultsIn(Database& db, const Sent& s) {
+    if (db.dialect().kind() == Dialect::Postgres) return postgresPlan(db, s).filter(kPostgresScanOfBigTable);
     QStringList steps;
     for (const Row& r : db.rows("explain query plan " + s.sql, s.params))
         steps << r.value("detail").toString();
