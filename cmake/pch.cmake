@@ -3,6 +3,8 @@
 # instead of once per file is most of what a clean build saves. Three headers are compiled, one for
 # the operations' libraries (no widgets), one for the window libraries and the program, one for
 # the tests, and every target of a kind reuses its kind's (REUSE_FROM), so each is compiled once.
+# (A header is valid only for targets compiled with the same definitions: tests/CMakeLists.txt
+# drops the per-folder paths Qt's test library would define.)
 #
 # mulan_use_pch(<kind> <target>...) with kind CORE, UI or TEST. Nothing depends on it: without
 # MULAN_PCH (ON by default) the build is the same, only slower.
@@ -20,8 +22,7 @@ set(MULAN_PCH_UI_HEADERS ${MULAN_PCH_CORE_HEADERS}
 set(MULAN_PCH_TEST_HEADERS ${MULAN_PCH_UI_HEADERS} <QTemporaryDir> <gtest/gtest.h>)
 
 # The holder of a kind's header: an empty library linked like the targets that reuse it, so its
-# compile flags (and so the header's validity) match theirs. Qt's test library defines the source
-# and build folder of each target, so tests share one header per folder, made in that folder.
+# compile flags (and so the header's validity) match theirs.
 function(_mulan_pch_holder kind holder)
   if(TARGET ${holder})
     return()
@@ -47,11 +48,6 @@ function(mulan_use_pch kind)
     return()
   endif()
   set(holder mulan_pch_${kind})
-  if(kind STREQUAL "TEST")
-    file(RELATIVE_PATH where ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
-    string(MAKE_C_IDENTIFIER "${where}" where)
-    set(holder mulan_pch_${where})
-  endif()
   _mulan_pch_holder(${kind} ${holder})
   foreach(target IN LISTS ARGN)
     target_precompile_headers(${target} REUSE_FROM ${holder})

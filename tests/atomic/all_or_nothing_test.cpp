@@ -155,13 +155,6 @@ TEST_P(AllOrNothing, EveryFailingStatementLeavesEveryTableAsItWas) {
     countsTable()[backendName(backend())][std::get<1>(GetParam())] = counted;
 }
 
-std::vector<size_t> caseIndexes() {
-    std::vector<size_t> out;
-    for (size_t i = 0; i < operationCases().size(); ++i)
-        out.push_back(i);
-    return out;
-}
-
 INSTANTIATE_TEST_SUITE_P(Operations, AllOrNothing,
                          ::testing::Combine(::testing::ValuesIn(availableBackends()),
                                             ::testing::ValuesIn(caseIndexes())),

@@ -30,13 +30,6 @@ TEST_P(DailySummariesAfter, TheOperationKeepsThemEqualToTheRecords) {
     EXPECT_TRUE(differences.isEmpty()) << text(differences.join('\n'));
 }
 
-std::vector<size_t> caseIndexes() {
-    std::vector<size_t> out;
-    for (size_t i = 0; i < operationCases().size(); ++i)
-        out.push_back(i);
-    return out;
-}
-
 INSTANTIATE_TEST_SUITE_P(Operations, DailySummariesAfter,
                          ::testing::Combine(::testing::ValuesIn(availableBackends()),
                                             ::testing::ValuesIn(caseIndexes())),

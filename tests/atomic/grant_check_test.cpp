@@ -76,13 +76,6 @@ TEST_P(GrantCheck, AnOperatorWithoutTheGrantIsRefusedAndNothingIsWritten) {
     EXPECT_TRUE(result.ok) << text(result.message);
 }
 
-std::vector<size_t> caseIndexes() {
-    std::vector<size_t> out;
-    for (size_t i = 0; i < operationCases().size(); ++i)
-        out.push_back(i);
-    return out;
-}
-
 INSTANTIATE_TEST_SUITE_P(Operations, GrantCheck, ::testing::ValuesIn(caseIndexes()),
                          [](const ::testing::TestParamInfo<size_t>& info) {
                              return operationCases().at(info.param).id;

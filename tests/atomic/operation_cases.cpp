@@ -456,3 +456,10 @@ const std::vector<OperationCase>& operationCases() {
     static const std::vector<OperationCase> cases = buildCases();
     return cases;
 }
+
+std::vector<size_t> caseIndexes() {
+    std::vector<size_t> out;
+    for (size_t i = 0; i < operationCases().size(); ++i)
+        out.push_back(i);
+    return out;
+}

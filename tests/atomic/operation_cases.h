@@ -36,3 +36,5 @@ template <class T> void require(const T& outcome, const QString& what) {
 // Every confirmed operation. Adding an operation is adding one row here (or in another file's
 // list appended below).
 const std::vector<OperationCase>& operationCases();
+// 0 … operationCases().size() - 1: the parameters of a suite run once per operation.
+std::vector<size_t> caseIndexes();

@@ -76,3 +76,11 @@ inline void addExampleLevelAndProduct(TestWorld& w) {
     w.db.exec("insert into fy_spmcszb(sslb,spmc,pyzjh,spdw,xsdj,jhdj,spsl,sfcykc,spbh) "
               "values('服务类','例服','lf','次',60,10,0,'否','LF001')");
 }
+
+// Member 8003 with uses left of two services (面部护理 6, 深层清洁 4) and ten in all.
+inline void giveUses(TestWorld& w) {
+    w.db.exec("update fy_csxhxmb_bak set kycs=6 where fykh='8003' and fwmc='面部护理'");
+    w.db.exec("insert into fy_csxhxmb_bak(jylsh,fykh,fyxm,fwmc,pyzjh,sslb,kycs,bcjf,jfrq) "
+              "values('','8003','王五','深层清洁','scqj','服务类',4,400,'2024-03-01')");
+    w.db.exec("update fy_khkhb set ycs=10 where fykh='8003'");
+}

@@ -7,14 +7,6 @@
 
 namespace {
 
-// 王五 (8003) with two count items: 面部护理 6 uses and 深层清洁 4 uses, 10 on the card.
-void giveUses(TestWorld& w) {
-    w.db.exec("update fy_csxhxmb_bak set kycs=6 where fykh='8003' and fwmc='面部护理'");
-    w.db.exec("insert into fy_csxhxmb_bak(jylsh,fykh,fyxm,fwmc,pyzjh,sslb,kycs,bcjf,jfrq) "
-              "values('','8003','王五','深层清洁','scqj','服务类',4,400,'2024-03-01')");
-    w.db.exec("update fy_khkhb set ycs=10 where fykh='8003'");
-}
-
 CounterMember countMember(TestWorld& w, const QString& fykh) {
     const Row card = w.db.row("select * from fy_khkhb where fykh= :k", {{":k", fykh}}).value();
     return {fykh,

@@ -14,13 +14,6 @@
 
 namespace {
 
-void giveUses(TestWorld& w) {
-    w.db.exec("update fy_csxhxmb_bak set kycs=6 where fykh='8003' and fwmc='面部护理'");
-    w.db.exec("insert into fy_csxhxmb_bak(jylsh,fykh,fyxm,fwmc,pyzjh,sslb,kycs,bcjf,jfrq) "
-              "values('','8003','王五','深层清洁','scqj','服务类',4,400,'2024-03-01')");
-    w.db.exec("update fy_khkhb set ycs=10 where fykh='8003'");
-}
-
 struct Counter : ScriptedDialogs {
     explicit Counter(TestWorld& w) : window(w.services) {
         installCountUse(window, w.services);
