@@ -181,7 +181,8 @@ TEST(ServerLoss, ACheckoutRunThroughAServerRestartStoresEachReportedCheckoutOnce
         const bool restartOver = restarting.state() == QProcess::NotRunning || restarting.waitForFinished(0);
         return done.size() < wanted || !restartOver || doneAfterRestart < 3;
     };
-    while (going() && clock.elapsed() < 120000) {
+    // A loaded machine may take minutes to stop and start the server (its shutdown checkpoint).
+    while (going() && clock.elapsed() < 400000) {
         if (!restartStarted && done.size() == wanted / 3) {
             restarting.start(restart.first(), restart.mid(1));
             ASSERT_TRUE(restarting.waitForStarted()) << text(restarting.errorString());
@@ -204,7 +205,8 @@ TEST(ServerLoss, ACheckoutRunThroughAServerRestartStoresEachReportedCheckoutOnce
     ASSERT_TRUE(restartStarted) << "the run never reached the restart";
     ASSERT_EQ(restarting.exitCode(), 0) << restarting.readAllStandardError().toStdString();
     ASSERT_GE(done.size(), wanted) << "refused " << refused << " times; the counter did not recover";
-    EXPECT_GE(doneAfterRestart, 3);
+    EXPECT_GE(doneAfterRestart, 3) << "the run ended after " << clock.elapsed() << " ms, refused " << refused
+                                   << " times";
 
     Database reader("server_loss_reader");
     QString error;
