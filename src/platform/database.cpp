@@ -405,29 +405,27 @@ static bool isWritingStatement(const QString& sql) {
     return writing.contains(s.left(s.indexOf(space)).toLower());
 }
 
+// Outside a transaction a statement starts on a working connection when there can be one, and
+// a read that met a lost one is simply asked again: it changed nothing either way.
+template <class Run> static QSqlQuery retryingReads(Database& db, bool writing, Run run) {
+    if (db.isLost() && !db.inTransaction()) db.reconnect();
+    try {
+        return run();
+    } catch (const DbError& e) {
+        if (!e.isLost() || db.inTransaction() || writing || !db.reconnect()) throw;
+    }
+    return run();
+}
+
 QSqlQuery Database::exec(const QString& statement, const Params& params) {
-    // Outside a transaction a statement starts on a working connection when there can be one, and
-    // a read that met a lost one is simply asked again: it changed nothing either way.
-    if (lost_ && depth_ == 0) reconnect();
     // A write's result is only its count of rows or its returned values, read at once: it may run
     // as a kept statement. A read's result may be iterated while other statements run.
     const bool writing = isWritingStatement(statement);
-    try {
-        return run(statement, params, writing);
-    } catch (const DbError& e) {
-        if (!e.isLost() || depth_ != 0 || writing || !reconnect()) throw;
-    }
-    return run(statement, params);
+    return retryingReads(*this, writing, [&] { return run(statement, params, writing); });
 }
 
 QSqlQuery Database::execKept(const QString& statement, const Params& params) {
-    if (lost_ && depth_ == 0) reconnect();
-    try {
-        return run(statement, params, true);
-    } catch (const DbError& e) {
-        if (!e.isLost() || depth_ != 0 || isWritingStatement(statement) || !reconnect()) throw;
-    }
-    return run(statement, params, true);
+    return retryingReads(*this, isWritingStatement(statement), [&] { return run(statement, params, true); });
 }
 
 // How many statements one connection keeps prepared: a counter's working set is a few dozen; the
