@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
+#include <QMap>
 #include <QProcess>
 #include <QSet>
 #include <QThread>
@@ -162,6 +163,9 @@ TEST(ServerLoss, ACheckoutRunThroughAServerRestartStoresEachReportedCheckoutOnce
     if (restart.isEmpty())
         GTEST_SKIP() << "MULAN_TEST_PG_RESTART does not say how to restart the test server";
     SERVER_WORLD(w);
+    // On a loaded machine the restart command may take long to take the server down, and the
+    // counter goes on checking out meanwhile: the card must not run dry before the restart.
+    w->db.exec("update fy_khkhb set kxhje = 1000000 where fykh = '8001'");
     const double before = balance(w->db, "8001");
     const int stored = w->count("fy_xhhzb");
     const int wanted = envInt("MULAN_RESTART_CHECKOUTS", 30);
@@ -171,6 +175,13 @@ TEST(ServerLoss, ACheckoutRunThroughAServerRestartStoresEachReportedCheckoutOnce
     int generationAtRestart = 0;
     QStringList done;
     int refused = 0, unknown = 0, doneAfterRestart = 0;
+    QMap<QString, int> reasons;  // why the counter was refused, for the failure message
+    const auto reasonList = [&] {
+        std::string out;
+        for (auto it = reasons.cbegin(); it != reasons.cend(); ++it)
+            out += "\n  " + std::to_string(it.value()) + " × " + it.key().toStdString();
+        return out;
+    };
     double charge = 0;
     QElapsedTimer clock;
     clock.start();
@@ -189,6 +200,8 @@ TEST(ServerLoss, ACheckoutRunThroughAServerRestartStoresEachReportedCheckoutOnce
             restartStarted = true;
             generationAtRestart = w->db.generation();
         }
+        // Past the wanted number the counter only waits for the restart: at a counter's pace.
+        if (done.size() >= wanted) QThread::msleep(20);
         const auto out = checkout(*w, "8001");
         if (out.ok()) {
             if (done.isEmpty()) charge = before - out->balanceAfter;
@@ -198,15 +211,17 @@ TEST(ServerLoss, ACheckoutRunThroughAServerRestartStoresEachReportedCheckoutOnce
             continue;
         }
         ++refused;
+        ++reasons[out.message().left(200)];
         if (out.message().contains(QStringLiteral("无法确定"))) ++unknown;
         QThread::msleep(200);
     }
     restarting.waitForFinished(60000);
     ASSERT_TRUE(restartStarted) << "the run never reached the restart";
     ASSERT_EQ(restarting.exitCode(), 0) << restarting.readAllStandardError().toStdString();
-    ASSERT_GE(done.size(), wanted) << "refused " << refused << " times; the counter did not recover";
+    ASSERT_GE(done.size(), wanted) << "refused " << refused << " times; the counter did not recover:"
+                                   << reasonList();
     EXPECT_GE(doneAfterRestart, 3) << "the run ended after " << clock.elapsed() << " ms, refused " << refused
-                                   << " times";
+                                   << " times:" << reasonList();
 
     Database reader("server_loss_reader");
     QString error;
