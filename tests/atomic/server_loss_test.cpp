@@ -175,7 +175,7 @@ TEST(ServerLoss, ACheckoutRunThroughAServerRestartStoresEachReportedCheckoutOnce
     int generationAtRestart = 0;
     QStringList done;
     int refused = 0, unknown = 0, doneAfterRestart = 0;
-    QMap<QString, int> reasons;  // why the counter was refused, for the failure message
+    QMap<QString, int> reasons; // why the counter was refused, for the failure message
     const auto reasonList = [&] {
         std::string out;
         for (auto it = reasons.cbegin(); it != reasons.cend(); ++it)
@@ -218,8 +218,8 @@ TEST(ServerLoss, ACheckoutRunThroughAServerRestartStoresEachReportedCheckoutOnce
     restarting.waitForFinished(60000);
     ASSERT_TRUE(restartStarted) << "the run never reached the restart";
     ASSERT_EQ(restarting.exitCode(), 0) << restarting.readAllStandardError().toStdString();
-    ASSERT_GE(done.size(), wanted) << "refused " << refused << " times; the counter did not recover:"
-                                   << reasonList();
+    ASSERT_GE(done.size(), wanted) << "refused " << refused
+                                   << " times; the counter did not recover:" << reasonList();
     EXPECT_GE(doneAfterRestart, 3) << "the run ended after " << clock.elapsed() << " ms, refused " << refused
                                    << " times:" << reasonList();
 
