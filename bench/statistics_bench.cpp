@@ -205,14 +205,16 @@ void BM_CheckoutSummaryGrid(benchmark::State& state) {
 }
 BENCHMARK(BM_CheckoutSummaryGrid)->Arg(1)->Unit(benchmark::kMillisecond);
 
-// The members' ranking by amount: count, first page and totals.
+// The members' ranking by amount as its window shows it (no totals line): the groups kept, counted,
+// and the first page.
 void BM_RankingGrid(benchmark::State& state) {
     Shop& s = shop();
-    const auto q = rankingQuery(consumptionFilterOf(int(state.range(0))), RankingOrder::Amount).value();
+    const ConsumptionFilter f = consumptionFilterOf(int(state.range(0)));
+    const auto q = rankingQuery(f, RankingOrder::Amount, rankingReadFor(s.db, f)).value();
     Shown shown;
     double peak = 0;
     for (auto _ : state) {
-        shown = showList(s.db, q, true);
+        shown = showList(s.db, q, false);
         peak = std::max(peak, shown.growth);
     }
     state.counters["rows"] = shown.rows;

@@ -134,7 +134,11 @@ PagedQuery ListStatement::paged() const {
     PagedQuery q;
     q.order = order;
     q.count = countSql();
-    if (readsOneTable(*this)) {
+    if (snapshot) {
+        q.snapshot = snapshot;
+        q.table = "(" + snapshotRows + ") stat_list";
+        q.count = "select count(*) as expr1000 from " + PagedQuery::kSnapshot;
+    } else if (readsOneTable(*this)) {
         q.columns = columns;
         q.table = from;
         q.where = where.text();

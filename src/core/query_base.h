@@ -120,6 +120,11 @@ struct ListStatement {
     // from a year and would pick a date index and sort). Empty: SQLite chooses. Only SQLite uses
     // it (streamRows and QueryModel leave it out on other stores).
     QString index;
+    // A grouped list that the grid counts and pages from its groups worked out once per query
+    // (PagedQuery::snapshot): the groups' statement and columns, and `snapshotRows`, the list's
+    // rows read from them under the name PagedQuery::kSnapshot. sql() still reads it in one go.
+    std::optional<PagedQuery::Snapshot> snapshot;
+    QString snapshotRows;
 
     // The whole statement in its order: for the report and the export, which read it once.
     QString sql() const;

@@ -5,6 +5,7 @@
 #include <QBrush>
 #include <QDate>
 #include <QDateTime>
+#include <QRegularExpression>
 
 #include <algorithm>
 
@@ -66,6 +67,10 @@ QVariant RowsModel::headerData(int section, Qt::Orientation orientation, int rol
 QueryModel::QueryModel(Database& db, QList<GridColumn> columns, bool rowNumbers, QObject* parent)
     : RowsModel(std::move(columns), rowNumbers, parent), db_(db) {}
 
+QueryModel::~QueryModel() {
+    dropSnapshot();
+}
+
 namespace {
 
 QString whereOf(const PagedQuery& q, const QString& extra = {}) {
@@ -104,6 +109,11 @@ QList<bool> PagedQuery::keyDescending() const {
     for (const QString& term : order)
         out << endsWithWord(term, "desc");
     return out;
+}
+
+QString PagedQuery::Snapshot::select(const Dialect& dialect) const {
+    const bool along = !index.isEmpty() && dialect.kind() == Dialect::Sqlite;
+    return "select " + expressions + " from " + table + (along ? " indexed by " + index : QString()) + rest;
 }
 
 QString PagedQuery::afterParam(int n) const {
@@ -184,13 +194,70 @@ Outcome<int> QueryModel::setQuery(const PagedQuery& query) {
     query_ = query;
     // Naming an index is SQLite's way; other stores plan on their own statistics.
     if (db_.dialect().kind() != Dialect::Sqlite) query_.index.clear();
+    if (query_.snapshot) {
+        static int snapshots = 0;
+        if (snapshotTable_.isEmpty())
+            snapshotTable_ = PagedQuery::kSnapshot + QString("_%1").arg(++snapshots);
+        const QRegularExpression name("\\b" + PagedQuery::kSnapshot + "\\b");
+        query_.table.replace(name, snapshotTable_);
+        query_.count.replace(name, snapshotTable_);
+        // The conditions are the snapshot's; the kept rows are read without any.
+        snapshotParams_ = query_.params;
+        query_.params.clear();
+    } else {
+        dropSnapshot();
+    }
     return refresh();
+}
+
+void QueryModel::writeSnapshot() const {
+    const PagedQuery::Snapshot& s = *query_.snapshot;
+    const Dialect& d = db_.dialect();
+    QStringList names, definitions;
+    for (const PagedQuery::Snapshot::Column& c : s.columns) {
+        names << c.name;
+        definitions << c.name + " " +
+                           (c.type == PagedQuery::Snapshot::Text      ? d.textType(0)
+                            : c.type == PagedQuery::Snapshot::Integer ? d.integerType()
+                                                                      : d.realType());
+    }
+    const auto write = [&] {
+        snapshotGeneration_ = -1;
+        db_.exec("drop table if exists " + snapshotTable_);
+        db_.exec(d.createTemporaryTable() + " " + snapshotTable_ + " (" + definitions.join(", ") + ")");
+        snapshotGeneration_ = db_.generation();
+        db_.exec("insert into " + snapshotTable_ + " (" + names.join(", ") + ") " + s.select(d),
+                 snapshotParams_);
+        // The pages walk this index in the list's order and stop after a page.
+        db_.exec("create index " + snapshotTable_ + "_order on " + snapshotTable_ + " (" +
+                 query_.order.join(", ") + ")");
+    };
+    try {
+        write();
+    } catch (const DbError& e) {
+        // Only temporary tables were written: on a lost connection all is written again on a new one.
+        if (!e.isLost() || db_.inTransaction()) throw;
+        write();
+    }
+}
+
+void QueryModel::dropSnapshot() {
+    const bool held = snapshotGeneration_ >= 0 && snapshotGeneration_ == db_.generation();
+    snapshotGeneration_ = -1;
+    // A table of a connection that is gone went with it; a lost one is not reopened just for this.
+    if (!held || !db_.isOpen() || db_.isLost()) return;
+    try {
+        db_.exec("drop table if exists " + snapshotTable_);
+    } catch (const DbError&) {
+        // A temporary table ends with its connection at the latest.
+    }
 }
 
 Outcome<int> QueryModel::refresh() {
     int count = 0;
     QString error;
     try {
+        if (query_.snapshot) writeSnapshot();
         count = db_.scalar(query_.countStatement(), query_.params).toInt();
     } catch (const DbError& e) {
         error = e.message();
@@ -239,12 +306,24 @@ const QList<Row>* QueryModel::page(int index) const {
         sql = query_.pageFromEndStatement(fromEnd, std::min(kPageSize, count_ - index * kPageSize));
         backwards = true;
     }
+    // A snapshot's rows went with a lost connection: the new one writes them again first. The
+    // loss may show only as the page's read fails and the read is answered on a new connection.
+    const auto stale = [this] { return query_.snapshot && snapshotGeneration_ != db_.generation(); };
+    const auto read = [&] {
+        if (stale()) writeSnapshot();
+        return db_.rows(sql, params);
+    };
     QList<Row> rows;
     try {
-        rows = db_.rows(sql, params);
-    } catch (const DbError& e) {
-        emit readFailed(e.message());
-        return nullptr;
+        rows = read();
+    } catch (const DbError&) {
+        try {
+            if (!stale()) throw;
+            rows = read();
+        } catch (const DbError& again) {
+            emit readFailed(again.message());
+            return nullptr;
+        }
     }
     if (backwards) std::reverse(rows.begin(), rows.end());
     if (!rows.isEmpty()) {

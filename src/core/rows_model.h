@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QList>
 #include <functional>
+#include <optional>
 
 #include "platform/outcome.h"
 
@@ -73,6 +74,27 @@ struct PagedQuery {
     // other stores choose on their own statistics (QueryModel leaves it out there).
     QString index;
 
+    // A list worked out once per query, such as a period's totals grouped per card: counting it
+    // and reading each page would otherwise group the period again. When `snapshot` is set the
+    // model writes its rows (with `params`) to a temporary table of its own at every count, and
+    // `table` and `count` read that table, named kSnapshot in them, along an index on the order;
+    // `where` must then be empty, every condition being the snapshot's.
+    struct Snapshot {
+        enum Type { Text, Integer, Real };
+        struct Column {
+            QString name;
+            Type type;
+        };
+        QList<Column> columns; // what `select` returns, in its order
+        QString expressions;   // the select list
+        QString table;
+        QString index; // the index SQLite reads `table` along; others choose their own
+        QString rest;  // conditions and grouping after the table
+        QString select(const Dialect& dialect) const;
+    };
+    std::optional<Snapshot> snapshot;
+    static inline const QString kSnapshot = QStringLiteral("stat_snapshot");
+
     // The columns of the order, and whether each is read descending.
     QStringList keyColumns() const;
     QList<bool> keyDescending() const;
@@ -104,6 +126,7 @@ class QueryModel : public RowsModel {
     Q_OBJECT
   public:
     QueryModel(Database& db, QList<GridColumn> columns, bool rowNumbers = true, QObject* parent = nullptr);
+    ~QueryModel() override;
 
     // Counts the rows and shows the first page; a refusal carries the database's message.
     Outcome<int> setQuery(const PagedQuery& query);
@@ -133,6 +156,10 @@ class QueryModel : public RowsModel {
     QString whereClause(const QString& extra = {}) const;
     const QList<Row>* page(int index) const;
     QVariantList keysOf(const Row& row) const;
+    // The temporary table of a snapshot list: written afresh, or dropped when no longer needed.
+    // A new connection (after a lost one) starts without it, so pages write it again first.
+    void writeSnapshot() const;
+    void dropSnapshot();
 
     Database& db_;
     PagedQuery query_;
@@ -142,4 +169,9 @@ class QueryModel : public RowsModel {
     // The keys of each read page's first and last rows, which the pages beside it continue from.
     mutable QHash<int, QVariantList> firstKeys_;
     mutable QHash<int, QVariantList> lastKeys_;
+    // This model's snapshot table (unique per model: two grids on one connection never share it)
+    // and the connection it was written on.
+    QString snapshotTable_;
+    Params snapshotParams_;
+    mutable int snapshotGeneration_ = -1;
 };

@@ -415,11 +415,20 @@ void loweredPrefixIndexes(Database& db) {
     remake("fy_sffsb", cardNumber);
 }
 
+// The members' ranking of a long period groups the card totals per card: read in card order from
+// an index holding them, the groups come one after another, where the index by day leaves a
+// period's totals to be sorted by card first.
+void rankingCardIndex(Database& db) {
+    db.exec("CREATE INDEX IF NOT EXISTS ix_sum_card_day_fykh ON sum_card_day "
+            "(fykh, drq, fydj, hjje, xhcs, sl, last_iid)");
+}
+
 // Step n brings the database from version n-1 to n. Steps are re-runnable.
 using Step = void (*)(Database&);
-const Step kSteps[] = {createBase,     memberLookupIndexes, statisticsIndexes,         eventNameUniqueIndex,
-                       personInitials, newMenuFunctions,    statisticsCoveringIndexes, listOrderIndexes,
-                       dailySummaries, checkoutTotalsIndex, accountsCheckFunction,     loweredPrefixIndexes};
+const Step kSteps[] = {createBase,      memberLookupIndexes, statisticsIndexes,         eventNameUniqueIndex,
+                       personInitials,  newMenuFunctions,    statisticsCoveringIndexes, listOrderIndexes,
+                       dailySummaries,  checkoutTotalsIndex, accountsCheckFunction,     loweredPrefixIndexes,
+                       rankingCardIndex};
 
 } // namespace
 

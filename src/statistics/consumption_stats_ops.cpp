@@ -1,5 +1,7 @@
 #include "statistics/consumption_stats_ops.h"
 
+#include "core/date_text.h"
+
 Outcome<QueryStatements> checkoutSummaryQuery(const ConsumptionFilter& f) {
     Conditions c;
     c.exact("fydj", f.fydj).typedDates("drq", f.from, f.to).exact("fykh", f.fykh).exact("ppxh", f.ppxh);
@@ -33,16 +35,29 @@ Outcome<QueryStatements> consumptionLinesQuery(const ConsumptionFilter& f) {
     return out;
 }
 
-Outcome<QueryStatements> rankingQuery(const ConsumptionFilter& f, RankingOrder order) {
+Outcome<QueryStatements> rankingQuery(const ConsumptionFilter& f, RankingOrder order, RankingRead read) {
     Conditions c("g");
     c.prefix("fydj", f.fydj).typedDates("drq", f.from, f.to);
     if (!c.ok()) return c.refusal();
     // A member whose level, scheme, name or phone changed is one row: grouped by card, with the
     // values of the card's latest line of the period. The sums come from the card's totals per day
     // and level, one row per card and day instead of every line.
-    const QString grouped = "(select fykh, max(last_iid) as last_iid, sum(sl) as zsl, sum(xhcs) as zxhcs, "
-                            "sum(hjje) as zhjje from sum_card_day" +
-                            c.whereClause() + " group by fykh) g join fy_xhmxb l on l.iid = g.last_iid";
+    using S = PagedQuery::Snapshot;
+    const S snapshot{
+        {{"fykh", S::Text},
+         {"last_iid", S::Integer},
+         {"zsl", S::Real},
+         {"zxhcs", S::Real},
+         {"zhjje", S::Real}},
+        "fykh, max(last_iid) as last_iid, sum(sl) as zsl, sum(xhcs) as zxhcs, sum(hjje) as zhjje",
+        "sum_card_day",
+        read == RankingRead::ByCard ? "ix_sum_card_day_fykh" : "",
+        c.whereClause() + " group by fykh"};
+    // The report and the export read the whole list once, in one statement.
+    const QString groups = "select " + snapshot.expressions + " from " + snapshot.table + snapshot.rest;
+    const QString columns =
+        "g.fykh as fykh, l.fyxm as fyxm, l.cphm as cphm, l.yhfs as yhfs, l.fydj as fydj, g.zsl as zsl, "
+        "g.zxhcs as zxhcs, g.zhjje as zhjje";
     const QString first = order == RankingOrder::Amount  ? "zhjje desc"
                           : order == RankingOrder::Count ? "zxhcs desc"
                                                          : "zsl desc";
@@ -50,15 +65,32 @@ Outcome<QueryStatements> rankingQuery(const ConsumptionFilter& f, RankingOrder o
     Conditions outer;
     outer.carry(c);
     out.list = {
-        "g.fykh as fykh, l.fyxm as fyxm, l.cphm as cphm, l.yhfs as yhfs, l.fydj as fydj, g.zsl as zsl, "
-        "g.zxhcs as zxhcs, g.zhjje as zhjje",
-        grouped,
-        outer,
-        {},
-        {first, "fykh"}};
+        columns, "(" + groups + ") g join fy_xhmxb l on l.iid = g.last_iid", outer, {}, {first, "fykh"}};
+    // The grid keeps the groups and reads a page's names and phones for its rows alone.
+    out.list.snapshot = snapshot;
+    out.list.snapshotRows =
+        "select " + columns + " from " + PagedQuery::kSnapshot + " g join fy_xhmxb l on l.iid = g.last_iid";
     out.totals = TotalsStatement{
         "sum_card_day", c, {{"zsl", "sum(sl)"}, {"zxhcs", "sum(xhcs)"}, {"zhjje", "sum(hjje)"}}};
     return out;
+}
+
+RankingRead rankingReadFor(Database& db, const ConsumptionFilter& f) {
+    if (db.dialect().kind() != Dialect::Sqlite) return RankingRead::ByDay;
+    std::optional<Row> span;
+    try {
+        span = db.row("select min(drq) as first, max(drq) as last from sum_card_day");
+    } catch (const DbError&) {
+        return RankingRead::ByDay; // either way reads the same rows; the query reports the failure
+    }
+    if (!span) return RankingRead::ByDay;
+    const QDate first = dbDate(span->value("first")), last = dbDate(span->value("last"));
+    if (!first.isValid() || !last.isValid()) return RankingRead::ByDay;
+    const QDate from = parseTypedDate(f.from), to = parseTypedDate(f.to);
+    const QDate start = from.isValid() ? std::max(from, first) : first;
+    const QDate end = to.isValid() ? std::min(to, last) : last;
+    const qint64 covered = start <= end ? start.daysTo(end) + 1 : 0;
+    return covered * 3 >= first.daysTo(last) + 1 ? RankingRead::ByCard : RankingRead::ByDay;
 }
 
 Outcome<QueryStatements> employeeServiceQuery(const ConsumptionFilter& f) {

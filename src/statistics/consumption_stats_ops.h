@@ -23,9 +23,17 @@ ListStatement checkoutLines(const QString& pzhm);
 Outcome<QueryStatements> consumptionLinesQuery(const ConsumptionFilter& filter);
 
 // "会员消费排行": one row per card with the latest name, phone, scheme and level of its lines,
-// by one grouped statement.
+// by one grouped statement. The grid counts and pages the groups worked out once per query.
 enum class RankingOrder { Amount, Count, Quantity };
-Outcome<QueryStatements> rankingQuery(const ConsumptionFilter& filter, RankingOrder order);
+// How the card totals of the period are grouped: found by day and then sorted by card, or read
+// in card order over every day on record, keeping the period's.
+enum class RankingRead { ByDay, ByCard };
+Outcome<QueryStatements> rankingQuery(const ConsumptionFilter& filter, RankingOrder order,
+                                      RankingRead read = RankingRead::ByDay);
+// By card when the period spans at least a third of the days on record, where sorting the
+// period's totals costs more than passing over the others; on SQLite only, as other stores plan
+// on their own statistics.
+RankingRead rankingReadFor(Database& db, const ConsumptionFilter& filter);
 
 // "员工服务统计": per employee the amount and the uses served; lines without an employee are left
 // out.

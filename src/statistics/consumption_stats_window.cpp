@@ -252,7 +252,7 @@ void TFormxhtj::buildRanking() {
         const RankingOrder order = ranking_.byCount->isChecked()      ? RankingOrder::Count
                                    : ranking_.byQuantity->isChecked() ? RankingOrder::Quantity
                                                                       : RankingOrder::Amount;
-        auto query = rankingQuery(f, order);
+        auto query = rankingQuery(f, order, rankingReadFor(services_.db, f));
         // The ranking shows no totals line.
         if (query) query.value().totals.reset();
         return query;

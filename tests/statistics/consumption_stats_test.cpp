@@ -86,6 +86,32 @@ TEST_F(ConsumptionLines, TheRankingGroupsByCardWithItsLatestLevelAndOrdersByTheC
     EXPECT_DOUBLE_EQ(totals->value("zhjje"), 130);
 }
 
+// Reading the card totals in card order is only a different plan: the same ranking either way. It
+// is chosen for a period spanning a third or more of the days on record (here 2024-02-01 to
+// 2024-03-05, 34 days).
+TEST_F(ConsumptionLines, TheRankingReadsByCardForALongPeriodAndRanksTheSameEitherWay) {
+    const struct {
+        const char* from;
+        const char* to;
+        RankingRead read;
+    } cases[] = {
+        {"2024-03-01", "2024-03-05", RankingRead::ByDay}, // 5 days
+        {"2024-02-01", "2024-02-20", RankingRead::ByCard},
+        {"", "", RankingRead::ByCard},
+        {"2023-01-01", "2024-02-10", RankingRead::ByDay}, // 10 of its days on record
+        {"2024-02-15", "", RankingRead::ByCard},
+        {"2025-01-01", "2025-12-31", RankingRead::ByDay}, // none on record
+    };
+    for (const auto& c : cases) {
+        const ConsumptionFilter f = period({}, c.from, c.to);
+        EXPECT_EQ(rankingReadFor(w.db, f), w.onPostgres() ? RankingRead::ByDay : c.read)
+            << c.from << " " << c.to;
+        const QList<Row> byDay = rows(rankingQuery(f, RankingOrder::Amount, RankingRead::ByDay)->list);
+        const QList<Row> byCard = rows(rankingQuery(f, RankingOrder::Amount, RankingRead::ByCard)->list);
+        EXPECT_EQ(byDay, byCard) << c.from << " " << c.to;
+    }
+}
+
 TEST_F(ConsumptionLines, LinesAndEmployeeTotalsFollowTheirFilters) {
     ConsumptionFilter f = period({}, "2024-03-05", "2024-03-05");
     f.goods = "xf";

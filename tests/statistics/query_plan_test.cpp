@@ -48,6 +48,8 @@ TEST(StatisticsQueryPlans, APeriodOrACardNeverScansNorSortsAGrowingTable) {
          consumptionLinesQuery(consumption("2024-02-01", "", "", "mb"))},
         {"ranking by amount", rankingQuery(consumption("2023-03-05", "2024-03-05"), RankingOrder::Amount)},
         {"ranking by uses", rankingQuery(consumption("2024-02-01", "2024-02-29"), RankingOrder::Count)},
+        {"ranking of a year by card",
+         rankingQuery(consumption("2023-03-05", "2024-03-05"), RankingOrder::Amount, RankingRead::ByCard)},
         {"employee services", employeeServiceQuery(consumption("2024-02-01", "2024-02-29"))},
         {"employee services of one",
          employeeServiceQuery(consumption("2024-02-01", "2024-02-29", "", "", "小"))},

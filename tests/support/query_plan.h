@@ -46,10 +46,17 @@ inline QList<Sent> statementsRunBy(Database& db, const std::function<void()>& wo
 
 // Every statement a list window runs for its statements: the grid's count, its first page, the
 // pages after and before a page read, the last page read backwards, the whole list (report and
-// export) and the totals.
+// export) and the totals. A list the grid keeps as a snapshot reads the big tables once, to write
+// it; its pages read the kept rows.
 inline QList<Sent> statementsOf(const QueryStatements& q, const Dialect& dialect = Dialect()) {
     const ListStatement list = q.list.forStore(dialect);
     const PagedQuery paged = list.paged();
+    if (paged.snapshot) {
+        QList<Sent> out{{paged.snapshot->select(dialect), paged.params, paged.snapshot->index},
+                        {list.sql(), list.where.params(), list.index}};
+        if (q.totals) out << Sent{q.totals->sql(), q.totals->where.params()};
+        return out;
+    }
     Params beside = paged.params;
     for (int i = 0; i < paged.keyColumns().size(); ++i)
         beside.insert(paged.afterParam(i), 1);
