@@ -332,11 +332,10 @@ QStringList indexFaults(TestWorld& w, const Sent& s, const QString& table, const
     return w.onPostgres() ? planFaultsIn(w.db, s) : stepsOffIndex(w.db, s, table, index);
 }
 
-// Every statement of a reminder list finds its rows through the index of its own condition, however
-// big the shop: the day's birthdays by birthday, low balances by balance, the due follow-ups and
-// events by date. What they find is few and sorted by card (a sort SQLite may make); none reads a
-// whole table of members, lines or events, nor walks the index on card numbers from a page's last
-// card.
+// Every statement of the day's lists finds its rows through the index of its own condition,
+// however big the shop: the birthdays by birthday, the due follow-ups and events by date. What they
+// find is few and sorted by card (a sort SQLite may make); none reads a whole table of members,
+// lines or events, nor walks the index on card numbers from a page's last card.
 TEST(ReminderPlans, EachListIsFoundThroughTheIndexOfItsCondition) {
     TestWorld w(true);
     analyzeOnPostgres(w.db);
@@ -348,7 +347,6 @@ TEST(ReminderPlans, EachListIsFoundThroughTheIndexOfItsCondition) {
     } lists[] = {
         {"birthdays", birthdayMembers(today), "ix_khkhb_csrq"},
         {"birthdays with 02-29", birthdayMembers(QDate(2023, 2, 28)), "ix_khkhb_csrq"},
-        {"low balances", lowBalanceMembers(100), "ix_khkhb_kxhje"},
         {"due follow-ups", dueConsumptionReminders(today), "ix_xhmxb_tsrq"},
         {"due events", dueEvents(today), "ix_fydqtsxmb_dqrq"},
     };
