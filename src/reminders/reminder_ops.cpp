@@ -17,10 +17,14 @@ const QString kNo = QStringLiteral("否");
 
 } // namespace
 
-Outcome<QList<Row>> birthdayMembers(Database& db, const QDate& today) {
-    Params params;
-    const QString condition = birthdayCondition(today, params);
-    return readList(db, "select * from fy_khkhb where " + condition + " order by fykh ", params);
+PagedQuery birthdayMembers(const QDate& today) {
+    // A day's birthdays are a few hundred even in a big shop: found through the index on
+    // birthdays and ordered by card.
+    PagedQuery q;
+    q.table = "fy_khkhb";
+    q.where = birthdayCondition(today, q.params);
+    q.key = "fykh";
+    return q;
 }
 
 namespace {
@@ -36,36 +40,48 @@ PagedQuery belowThreshold(double threshold) {
     return q;
 }
 
+// Whether the list holds any row, from the index of its conditions: no list is loaded only to
+// learn whether it is empty.
+bool anyRow(Database& db, const PagedQuery& q) {
+    return db.exists("select 1 from " + q.table + " where " + q.where + " limit 1", q.params);
+}
+
 } // namespace
 
 PagedQuery lowBalanceMembers(double threshold) {
     return belowThreshold(threshold);
 }
 
+// The due follow-ups and events are found through the index on their date and the few due are
+// ordered by card. SQLite is told that index: a page continuing after a card would otherwise walk
+// the index on card numbers from that card to the last one.
 PagedQuery dueConsumptionReminders(const QDate& today) {
-    // Found through the index on the reminder date; the few due are ordered by card.
     PagedQuery q;
     q.table = "fy_xhmxb";
     q.where = "tsrq<= :tsrq and sftsjl= :sftsjl and sfcl= :sfcl";
     q.params = {{":tsrq", today}, {":sftsjl", kYes}, {":sfcl", kNo}};
     q.order = QStringList{"fykh", "iid"};
+    q.index = "ix_xhmxb_tsrq";
     return q;
 }
 
-Outcome<QList<Row>> dueEvents(Database& db, const QDate& today) {
-    return readList(db, "select * from fy_fydqtsxmb where dqrq<= :dqrq  and sfcl= :sfcl order by fykh, iid",
-                    {{":dqrq", today}, {":sfcl", kNo}});
+PagedQuery dueEvents(const QDate& today) {
+    PagedQuery q;
+    q.table = "fy_fydqtsxmb";
+    q.where = "dqrq<= :dqrq and sfcl= :sfcl";
+    q.params = {{":dqrq", today}, {":sfcl", kNo}};
+    q.order = QStringList{"fykh", "iid"};
+    q.index = "ix_fydqtsxmb_dqrq";
+    return q;
+}
+
+PagedQuery dueReminders(ReminderKind kind, const QDate& today) {
+    return kind == ReminderKind::Event ? dueEvents(today) : dueConsumptionReminders(today);
 }
 
 Outcome<bool> remindersDue(Database& db, const Session& session, const QDate& today) {
-    const Outcome<QList<Row>> birthdays = birthdayMembers(db, today);
-    if (!birthdays) return birthdays.refusal();
-    if (!birthdays->isEmpty()) return true;
-    // Whether any balance is low, from the index on balances: no list is loaded only to learn
-    // whether it is empty.
-    const PagedQuery low = belowThreshold(session.lowBalanceThreshold);
     try {
-        return db.exists("select 1 from " + low.table + " where " + low.where + " limit 1", low.params);
+        return anyRow(db, birthdayMembers(today)) || anyRow(db, belowThreshold(session.lowBalanceThreshold));
     } catch (const DbError& e) {
         return Outcome<bool>::refuse(e.message(), {}, QObject::tr("错误"));
     }
@@ -77,6 +93,19 @@ Outcome<> acknowledgeReminders(Database& db, ReminderKind kind, const QList<qlon
     return writeAll<Done>(db, [&]() -> Outcome<> {
         for (qlonglong iid : iids)
             db.exec(sql, {{":sfcl", kYes}, {":iid", iid}});
+        return Done{};
+    });
+}
+
+Outcome<> acknowledgeAllDue(Database& db, ReminderKind kind, const QDate& today) {
+    // By the list's own conditions rather than its rows: a reminder that came due after the list
+    // was read (written meanwhile at another counter) is acknowledged with the rest, as the
+    // question asks for all of them.
+    const PagedQuery due = dueReminders(kind, today);
+    Params params = due.params;
+    params.insert(":acknowledged", kYes);
+    return writeAll<Done>(db, [&]() -> Outcome<> {
+        db.exec("update " + due.table + " set sfcl= :acknowledged where " + due.where, params);
         return Done{};
     });
 }

@@ -33,14 +33,10 @@ QWidget* confirmButtons(QWidget* parent, const QString& prefix, QPushButton** on
 
 TFormxtts::TFormxtts(Services& services, QWidget* parent)
     : ChildWindow(services, "TFormxtts", tr("系统提醒信息"), parent) {
-    birthdays_ = new RowsModel(birthdayColumns(), true, this);
-    lowBalances_ = new QueryModel(services_.db, lowBalanceColumns(), true, this);
-    connect(lowBalances_, &QueryModel::readFailed, this,
-            [this](const QString& m) { services_.prompt.error(m, tr("错误")); });
-    lines_ = new QueryModel(services_.db, consumptionReminderColumns(), true, this);
-    connect(lines_, &QueryModel::readFailed, this,
-            [this](const QString& m) { services_.prompt.error(m, tr("错误")); });
-    events_ = new RowsModel(eventReminderColumns(), true, this);
+    birthdays_ = pagedModel(birthdayColumns());
+    lowBalances_ = pagedModel(lowBalanceColumns());
+    lines_ = pagedModel(consumptionReminderColumns());
+    events_ = pagedModel(eventReminderColumns());
 
     QTableView* unused = nullptr;
     QPushButton *lineOne, *lineAll, *eventOne, *eventAll;
@@ -60,6 +56,13 @@ TFormxtts::TFormxtts(Services& services, QWidget* parent)
     refresh();
 }
 
+QueryModel* TFormxtts::pagedModel(QList<GridColumn> columns) {
+    auto* model = new QueryModel(services_.db, std::move(columns), true, this);
+    connect(model, &QueryModel::readFailed, this,
+            [this](const QString& m) { services_.prompt.error(m, tr("错误")); });
+    return model;
+}
+
 QGroupBox* TFormxtts::group(const QString& title, RowsModel* model, QTableView** grid, QWidget* buttons) {
     auto* box = new QGroupBox(title, this);
     auto* view = new QTableView(box);
@@ -74,26 +77,26 @@ QGroupBox* TFormxtts::group(const QString& title, RowsModel* model, QTableView**
     return box;
 }
 
-void TFormxtts::fill(RowsModel* model, const Outcome<QList<Row>>& rows) {
-    if (!rows) {
-        model->setRows({});
-        services_.prompt.error(rows.message(), rows.refusal().caption);
-        return;
-    }
-    model->setRows(rows.value());
+void TFormxtts::showList(QueryModel* model, const PagedQuery& query) {
+    if (const auto shown = model->setQuery(query); !shown)
+        services_.prompt.error(shown.message(), shown.refusal().caption);
 }
 
 void TFormxtts::refresh() {
-    const QDate today = services_.clock.today();
-    fill(birthdays_, birthdayMembers(services_.db, today));
-    if (const auto shown = lowBalances_->setQuery(lowBalanceMembers(services_.session.lowBalanceThreshold));
-        !shown)
-        services_.prompt.error(shown.message(), shown.refusal().caption);
-    showDueLines();
-    fill(events_, dueEvents(services_.db, today));
+    showList(birthdays_, birthdayMembers(services_.clock.today()));
+    showList(lowBalances_, lowBalanceMembers(services_.session.lowBalanceThreshold));
+    reload(ReminderKind::ConsumptionLine);
+    reload(ReminderKind::Event);
 }
 
-void TFormxtts::confirmOne(ReminderKind kind, QTableView* grid, RowsModel* model) {
+void TFormxtts::reload(ReminderKind kind) {
+    const QDate today = services_.clock.today();
+    listedDay(kind) = today;
+    showList(modelOf(kind), dueReminders(kind, today));
+}
+
+void TFormxtts::confirmOne(ReminderKind kind, QTableView* grid) {
+    QueryModel* model = modelOf(kind);
     if (model->rowCount() == 0) return;
     const QModelIndex index = grid->currentIndex();
     const int row = index.isValid() ? index.row() : 0;
@@ -107,38 +110,24 @@ void TFormxtts::confirmOne(ReminderKind kind, QTableView* grid, RowsModel* model
     reload(kind);
 }
 
-void TFormxtts::showDueLines() {
-    if (const auto shown = lines_->setQuery(dueConsumptionReminders(services_.clock.today())); !shown)
-        services_.prompt.error(shown.message(), shown.refusal().caption);
-}
-
-void TFormxtts::reload(ReminderKind kind) {
-    if (kind == ReminderKind::Event)
-        fill(events_, dueEvents(services_.db, services_.clock.today()));
-    else
-        showDueLines();
-}
-
-void TFormxtts::confirmAll(ReminderKind kind, RowsModel* model) {
-    if (model->rowCount() == 0) return;
+void TFormxtts::confirmAll(ReminderKind kind) {
+    if (modelOf(kind)->rowCount() == 0) return;
     if (!services_.prompt.ask(tr("您确认要全部确认吗？"))) return;
-    QList<qlonglong> iids;
-    for (int row = 0; row < model->rowCount(); ++row)
-        iids << model->value(row, "iid").toLongLong();
-    const Outcome<> done = acknowledgeReminders(services_.db, kind, iids);
+    // By the conditions the list was read with, never by walking its pages.
+    const Outcome<> done = acknowledgeAllDue(services_.db, kind, listedDay(kind));
     if (!done) services_.prompt.error(done.message(), done.refusal().caption);
     reload(kind);
 }
 
 void TFormxtts::confirmLine() {
-    confirmOne(ReminderKind::ConsumptionLine, linesGrid_, lines_);
+    confirmOne(ReminderKind::ConsumptionLine, linesGrid_);
 }
 void TFormxtts::confirmAllLines() {
-    confirmAll(ReminderKind::ConsumptionLine, lines_);
+    confirmAll(ReminderKind::ConsumptionLine);
 }
 void TFormxtts::confirmEvent() {
-    confirmOne(ReminderKind::Event, eventsGrid_, events_);
+    confirmOne(ReminderKind::Event, eventsGrid_);
 }
 void TFormxtts::confirmAllEvents() {
-    confirmAll(ReminderKind::Event, events_);
+    confirmAll(ReminderKind::Event);
 }

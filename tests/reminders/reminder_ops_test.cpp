@@ -8,6 +8,7 @@
 #include "members/member_event_ops.h"
 #include "reminders/reminder_ops.h"
 #include "reminders_fixture.h"
+#include "support/query_plan.h"
 
 namespace {
 
@@ -44,10 +45,10 @@ TEST_P(Birthdays, OneRuleForTheReminderTheCardListAndTheExport) {
     for (const auto& b : kBorn)
         addMember(w, b.fykh, b.csrq);
     setToday(w, c.today);
+    // A low balance would open the window too: these members have 1000.
+    w.session.lowBalanceThreshold = 100;
 
-    const Outcome<QList<Row>> reminded = birthdayMembers(w.db, c.today);
-    ASSERT_TRUE(reminded.ok()) << reminded.message().toStdString();
-    EXPECT_EQ(column(reminded.value(), "fykh"), c.expected);
+    EXPECT_EQ(numbersOf(w.db, birthdayMembers(c.today)), c.expected);
 
     EXPECT_EQ(numbersOf(w.db, memberExport(w.clock, MemberExport::BirthdayToday)), c.expected);
     // The card list's filter, typed with today's month and day, finds the same members.
@@ -125,12 +126,12 @@ TEST(Events, WrittenUnacknowledgedAndDueAgainWhenTheirDateMoves) {
     addMember(w, "3001", "");
     ASSERT_TRUE(saveMemberEvent(w.services, {"3001", "会员3001", "疗程到期", "2024-03-05", "十次"}).ok());
     EXPECT_EQ(w.scalar("select sfcl from fy_fydqtsxmb").toString(), "否");
-    Outcome<QList<Row>> due = dueEvents(w.db, w.clock.today());
-    ASSERT_EQ(due->size(), 1);
+    QueryModel due(w.db, {});
+    ASSERT_EQ(due.setQuery(dueEvents(w.clock.today())).value(), 1);
 
-    const qlonglong iid = due->first().value("iid").toLongLong();
+    const qlonglong iid = due.rowAt(0).value("iid").toLongLong();
     ASSERT_TRUE(acknowledgeReminders(w.db, ReminderKind::Event, {iid}).ok());
-    EXPECT_TRUE(dueEvents(w.db, w.clock.today())->isEmpty());
+    EXPECT_EQ(due.refresh().value(), 0);
 
     // Only the remark changes: it stays acknowledged.
     ASSERT_TRUE(saveMemberEvent(w.services, {"3001", "会员3001", "疗程到期", "2024-3-5", "改备注"}).ok());
@@ -139,10 +140,10 @@ TEST(Events, WrittenUnacknowledgedAndDueAgainWhenTheirDateMoves) {
     ASSERT_TRUE(saveMemberEvent(w.services, {"3001", "会员3001", "疗程到期", "2024-03-01", ""}).ok());
     EXPECT_EQ(w.count("fy_fydqtsxmb"), 1);
     EXPECT_EQ(w.scalar("select sfcl from fy_fydqtsxmb").toString(), "否");
-    EXPECT_EQ(dueEvents(w.db, w.clock.today())->size(), 1);
+    EXPECT_EQ(due.refresh().value(), 1);
     // Not yet due events stay out of the list.
     ASSERT_TRUE(saveMemberEvent(w.services, {"3001", "会员3001", "护理回访", "2024-03-06", ""}).ok());
-    EXPECT_EQ(dueEvents(w.db, w.clock.today())->size(), 1);
+    EXPECT_EQ(due.refresh().value(), 1);
 }
 
 TEST(Events, AnUnparsableDateIsRefusedBeforeAnythingIsWritten) {
@@ -218,9 +219,174 @@ TEST(Reminders, EventsAndFollowUpsAloneDoNotOpenTheWindowAfterLogIn) {
 TEST(Reminders, AReadErrorIsAnErrorNotAnEmptyList) {
     TestWorld w;
     w.db.exec("drop table fy_fydqtsxmb");
-    EXPECT_FALSE(dueEvents(w.db, w.clock.today()).ok());
+    QueryModel due(w.db, {});
+    EXPECT_FALSE(due.setQuery(dueEvents(w.clock.today())).ok());
     w.db.exec("alter table fy_khkhb rename to fy_khkhb_gone");
     EXPECT_FALSE(remindersDue(w.db, w.session, w.clock.today()).ok());
+}
+
+// The rows of a grid reading them a page at a time, visited in the given order of rows, as text:
+// a row's fields joined by a space.
+QStringList readRows(const QueryModel& model, const QList<int>& order, const QStringList& fields) {
+    QStringList out(model.rowCount());
+    for (int r : order) {
+        QStringList values;
+        for (const QString& field : fields)
+            values << model.rowAt(r).value(field).toString();
+        out[r] = values.join(' ');
+    }
+    return out;
+}
+
+// Beyond a page, the day's birthdays and the due events come once each in card order (a card's
+// events as they were written), read from the top or from the end backwards: each page continues
+// from the edge of the page beside it.
+TEST(DayLists, ComeInCardOrderAcrossPages) {
+    TestWorld w;
+    const DayLists expected = writeDayLists(w);
+    const QDate today = w.clock.today();
+    const struct {
+        const char* name;
+        PagedQuery query;
+        QStringList fields;
+        QStringList rows;
+    } lists[] = {
+        {"birthdays", birthdayMembers(today), {"fykh"}, expected.birthdays},
+        {"due events", dueEvents(today), {"fykh", "sjmc"}, expected.events},
+    };
+    for (const auto& l : lists) {
+        ASSERT_GT(l.rows.size(), QueryModel::kPageSize) << l.name;
+        QList<int> forwards;
+        for (int r = 0; r < l.rows.size(); ++r)
+            forwards << r;
+        QList<int> backwards(forwards.rbegin(), forwards.rend());
+        for (const QList<int>& order : {forwards, backwards}) {
+            QueryModel model(w.db, {});
+            ASSERT_EQ(model.setQuery(l.query).value(), l.rows.size()) << l.name;
+            EXPECT_EQ(readRows(model, order, l.fields), l.rows)
+                << l.name << (order == forwards ? " forwards" : " backwards");
+        }
+    }
+}
+
+// "全部" acknowledges every reminder of its kind due on the day, however many pages the list
+// holds, and nothing else: not those due later, already acknowledged or carrying no reminder, nor
+// the other kind.
+TEST(AcknowledgeAll, EveryDueReminderOfTheKindAndNothingElse) {
+    const int due = QueryModel::kPageSize + 20;
+    for (ReminderKind kind : {ReminderKind::Event, ReminderKind::ConsumptionLine}) {
+        SCOPED_TRACE(kind == ReminderKind::Event ? "events" : "consumption lines");
+        TestWorld w;
+        const QDate today = w.clock.today();
+        const auto line = [&](int i, const QDate& tsrq, const char* sftsjl) {
+            w.db.exec("insert into fy_xhmxb(pzhm,fykh,fyxm,spmc,drq,tsrq,sftsjl,sfcl) "
+                      "values('XH1',:fykh,'甲','面部护理','2024-02-01',:tsrq,:sftsjl,'否')",
+                      {{":fykh", QString::number(9000 + i)},
+                       {":tsrq", tsrq},
+                       {":sftsjl", QString::fromUtf8(sftsjl)}});
+        };
+        {
+            Transaction tx(w.db);
+            for (int i = 0; i < due; ++i) {
+                addEvent(w, QString::number(9000 + i), "疗程到期", today.addDays(-(i % 30)));
+                line(i, today.addDays(-(i % 30)), "是");
+            }
+            for (int i = 0; i < 5; ++i) {
+                addEvent(w, QString::number(9000 + i), "护理回访", today.addDays(1));
+                addEvent(w, QString::number(9000 + i), "复诊", today.addDays(-1), "是");
+                line(i, today.addDays(1), "是");
+                line(i, today, "否");
+            }
+            tx.commit();
+        }
+        ASSERT_TRUE(acknowledgeAllDue(w.db, kind, today).ok());
+        const bool events = kind == ReminderKind::Event;
+        EXPECT_EQ(w.count("fy_fydqtsxmb", "sfcl='是'"), 5 + (events ? due : 0));
+        EXPECT_EQ(w.count("fy_xhmxb", "sfcl='是'"), events ? 0 : due);
+        QueryModel other(w.db, {});
+        EXPECT_EQ(
+            other.setQuery(dueReminders(events ? ReminderKind::ConsumptionLine : ReminderKind::Event, today))
+                .value(),
+            due);
+        // The reminders due later come in their day.
+        QueryModel tomorrow(w.db, {});
+        EXPECT_EQ(tomorrow.setQuery(dueReminders(kind, today.addDays(1))).value(), 5);
+    }
+}
+
+// On SQLite, the steps of a statement's plan that read `table` other than by searching `index`.
+QStringList stepsOffIndex(Database& db, const Sent& s, const QString& table, const QString& index) {
+    const QRegularExpression reads("\\b" + table + "\\b");
+    const QRegularExpression byIndex("^SEARCH " + table + " USING (COVERING )?INDEX " + index + " \\(");
+    QStringList off;
+    for (const Row& r : db.rows("explain query plan " + s.sql, s.params)) {
+        const QString step = r.value("detail").toString();
+        if (reads.match(step).hasMatch() && !byIndex.match(step).hasMatch()) off << step;
+    }
+    return off;
+}
+
+// The faults of a statement meant to find its rows through `index`: on SQLite any other way of
+// reading the table, on PostgreSQL reading it whole (query_plan.h).
+QStringList indexFaults(TestWorld& w, const Sent& s, const QString& table, const QString& index) {
+    return w.onPostgres() ? planFaultsIn(w.db, s) : stepsOffIndex(w.db, s, table, index);
+}
+
+// Every statement of the day's lists finds its rows through the index of its own condition,
+// however big the shop: the birthdays by birthday, the due follow-ups and events by date. What they
+// find is few and sorted by card (a sort SQLite may make); none reads a whole table of members,
+// lines or events, nor walks the index on card numbers from a page's last card.
+TEST(ReminderPlans, EachListIsFoundThroughTheIndexOfItsCondition) {
+    TestWorld w(true);
+    analyzeOnPostgres(w.db);
+    const QDate today = w.clock.today();
+    const struct {
+        const char* name;
+        PagedQuery query;
+        const char* index;
+    } lists[] = {
+        {"birthdays", birthdayMembers(today), "ix_khkhb_csrq"},
+        {"birthdays with 02-29", birthdayMembers(QDate(2023, 2, 28)), "ix_khkhb_csrq"},
+        {"due follow-ups", dueConsumptionReminders(today), "ix_xhmxb_tsrq"},
+        {"due events", dueEvents(today), "ix_fydqtsxmb_dqrq"},
+    };
+    for (const auto& l : lists) {
+        PagedQuery q = l.query;
+        if (w.onPostgres()) q.index.clear(); // as QueryModel sends it there
+        for (const Sent& s : statementsOf(q)) {
+            const QStringList faults = indexFaults(w, s, q.table, l.index);
+            EXPECT_TRUE(faults.isEmpty()) << l.name << ": " << s.sql.toStdString() << "\n"
+                                          << faults.join("\n").toStdString();
+        }
+    }
+
+    // The check itself catches a statement reading the events or the members whole, and on SQLite
+    // a due list that leaves the choice of index to the store.
+    PagedQuery unguided = dueEvents(today);
+    unguided.index.clear();
+    const struct {
+        const char* name;
+        Sent sent;
+        const char* table;
+        const char* index;
+        bool sqliteOnly;
+    } caught[] = {
+        {"events by flag",
+         {"select * from fy_fydqtsxmb where sfcl= :sfcl", {{":sfcl", "否"}}},
+         "fy_fydqtsxmb",
+         "ix_fydqtsxmb_dqrq",
+         false},
+        {"members by birthday text",
+         {"select * from fy_khkhb where substr(csrq, 1, 2)= :m", {{":m", "03"}}},
+         "fy_khkhb",
+         "ix_khkhb_csrq",
+         false},
+        {"events after a card", statementsOf(unguided)[2], "fy_fydqtsxmb", "ix_fydqtsxmb_dqrq", true},
+    };
+    for (const auto& c : caught) {
+        if (c.sqliteOnly && w.onPostgres()) continue;
+        EXPECT_FALSE(indexFaults(w, c.sent, c.table, c.index).isEmpty()) << c.name;
+    }
 }
 
 } // namespace

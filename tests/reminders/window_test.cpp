@@ -72,7 +72,7 @@ TEST(ReminderCheck, AfterEveryAcceptedLogInAndShiftStart) {
     ASSERT_TRUE(f.main.runLogin());
     ASSERT_EQ(f.openTitles(), QStringList{"TFormxtts"});
     auto* reminders = qobject_cast<TFormxtts*>(f.main.openWindows().first());
-    EXPECT_EQ(column(reminders->birthdays()->rows(), "fykh"), QStringList{"5001"});
+    EXPECT_EQ(column(rowsOf(*reminders->birthdays()), "fykh"), QStringList{"5001"});
     ASSERT_EQ(reminders->lowBalances()->rowCount(), 1);
     EXPECT_EQ(reminders->lowBalances()->rowAt(0).value("fykh").toString(), "5002");
     EXPECT_EQ(reminders->windowTitle(), "系统提醒信息");
@@ -116,7 +116,7 @@ TEST(ReminderWindow, TheNavigatorButtonShowsItAndRowsAreAcknowledged) {
     EXPECT_EQ(x->events()->rowCount(), 2);
     w.prompt.answers = {true};
     x->confirmEvent();
-    EXPECT_EQ(column(x->events()->rows(), "sjmc"), QStringList{"疗程到期"});
+    EXPECT_EQ(column(rowsOf(*x->events()), "sjmc"), QStringList{"疗程到期"});
     EXPECT_EQ(w.scalar("select sfcl from fy_fydqtsxmb where sjmc='护理回访'").toString(), "是");
 
     w.prompt.answers = {true};
@@ -136,6 +136,57 @@ TEST(ReminderWindow, TheNavigatorButtonShowsItAndRowsAreAcknowledged) {
     f.main.navigatorButton("提醒信息查询")->click();
     ASSERT_EQ(f.main.openWindows().size(), 1);
     EXPECT_EQ(x->birthdays()->rowCount(), 0);
+}
+
+// "全部" acknowledges the whole list at once, the rows beyond its first page too, by the day the
+// list was read for: left open past midnight, it leaves the new day's reminders to the list read
+// then. A write the store refuses acknowledges nothing and is shown.
+TEST(ReminderWindow, AllAcknowledgesEveryPageOfTheDayTheListWasReadFor) {
+    TestWorld w;
+    const DayLists lists = writeDayLists(w);
+    TFormxtts x(w.services);
+    ASSERT_EQ(x.events()->rowCount(), lists.events.size());
+    const int waiting = w.count("fy_fydqtsxmb", "sfcl='否'");
+
+    // The last card's events are on the list's last page.
+    w.refuseWrites("fy_fydqtsxmb", "update", "disk full", "new.fykh='70139'");
+    w.prompt.answers = {true};
+    x.confirmAllEvents();
+    ASSERT_EQ(w.prompt.shown.size(), 2);
+    EXPECT_EQ(w.prompt.shown[0].text, "您确认要全部确认吗？");
+    EXPECT_EQ(w.prompt.shown[1].kind, Prompt::Kind::Error);
+    EXPECT_EQ(w.count("fy_fydqtsxmb", "sfcl='否'"), waiting);
+    EXPECT_EQ(x.events()->rowCount(), lists.events.size());
+    w.allowWrites("fy_fydqtsxmb", "update");
+
+    setToday(w, w.clock.today().addDays(1)); // the "生日" events come due
+    w.prompt.clear();
+    w.prompt.answers = {true};
+    x.confirmAllEvents();
+    EXPECT_EQ(w.prompt.texts(), QStringList{"您确认要全部确认吗？"});
+    EXPECT_EQ(w.count("fy_fydqtsxmb", "sfcl='否'"), waiting - lists.events.size());
+    EXPECT_EQ(column(rowsOf(*x.events()), "sjmc"), QStringList(waiting - lists.events.size(), "生日"));
+    // The birthdays are not acknowledged: they stay the day's.
+    EXPECT_EQ(x.birthdays()->rowCount(), lists.birthdays.size());
+}
+
+// A page of the birthdays or of the events that cannot be read is shown as an error, as for the
+// other lists, and its rows show empty.
+TEST(ReminderWindow, APageThatCannotBeReadIsAnError) {
+    for (const QString table : {"fy_khkhb", "fy_fydqtsxmb"}) {
+        SCOPED_TRACE(table.toStdString());
+        TestWorld w;
+        writeDayLists(w);
+        TFormxtts x(w.services);
+        QueryModel* list = table == "fy_khkhb" ? x.birthdays() : x.events();
+        ASSERT_GT(list->rowCount(), QueryModel::kPageSize);
+        ASSERT_TRUE(w.prompt.shown.isEmpty());
+        w.db.exec(QString("alter table %1 rename to %1_gone").arg(table));
+        EXPECT_TRUE(list->rowAt(list->rowCount() - 1).isEmpty());
+        ASSERT_EQ(w.prompt.shown.size(), 1);
+        EXPECT_EQ(w.prompt.shown[0].kind, Prompt::Kind::Error);
+        EXPECT_EQ(w.prompt.shown[0].caption, "错误");
+    }
 }
 
 TEST(AppointmentWindow, BookChangeListAndDelete) {

@@ -44,36 +44,40 @@ inline QList<Sent> statementsRunBy(Database& db, const std::function<void()>& wo
     return recorder.sent;
 }
 
-// Every statement a list window runs for its statements: the grid's count, its first page, the
-// pages after and before a page read, the last page read backwards, the whole list (report and
-// export) and the totals. A list the grid keeps as a snapshot reads the big tables once, to write
-// it; its pages read the kept rows.
-inline QList<Sent> statementsOf(const QueryStatements& q, const Dialect& dialect = Dialect()) {
-    const ListStatement list = q.list.forStore(dialect);
-    const PagedQuery paged = list.paged();
-    if (paged.snapshot) {
-        QList<Sent> out{{paged.snapshot->select(dialect), paged.params, paged.snapshot->index},
-                        {list.sql(), list.where.params(), list.index}};
-        if (q.totals) out << Sent{q.totals->sql(), q.totals->where.params()};
-        return out;
-    }
+// Every statement a grid runs for a paged list: its count, its first page, the pages after and
+// before a page read, and the last page read backwards.
+inline QList<Sent> statementsOf(const PagedQuery& paged) {
     Params beside = paged.params;
     for (int i = 0; i < paged.keyColumns().size(); ++i)
         beside.insert(paged.afterParam(i), 1);
-    QList<Sent> out{{paged.countStatement(), paged.params},
-                    {paged.pageStatement(0), paged.params, paged.index},
-                    {paged.pageAfterStatement(), beside, paged.index},
-                    {paged.pageBeforeStatement(), beside, paged.index},
-                    {paged.pageFromEndStatement(0, 10), paged.params, paged.index},
-                    {list.sql(), list.where.params(), list.index}};
+    return {{paged.countStatement(), paged.params},
+            {paged.pageStatement(0), paged.params, paged.index},
+            {paged.pageAfterStatement(), beside, paged.index},
+            {paged.pageBeforeStatement(), beside, paged.index},
+            {paged.pageFromEndStatement(0, 10), paged.params, paged.index}};
+}
+
+// Every statement a list window runs for its statements: the grid's (above), the whole list
+// (report and export) and the totals. A list the grid keeps as a snapshot reads the big tables
+// once, to write it; its pages read the kept rows.
+inline QList<Sent> statementsOf(const QueryStatements& q, const Dialect& dialect = Dialect()) {
+    const ListStatement list = q.list.forStore(dialect);
+    const PagedQuery paged = list.paged();
+    QList<Sent> out;
+    if (paged.snapshot)
+        out << Sent{paged.snapshot->select(dialect), paged.params, paged.snapshot->index};
+    else
+        out = statementsOf(paged);
+    out << Sent{list.sql(), list.where.params(), list.index};
     if (q.totals) out << Sent{q.totals->sql(), q.totals->where.params()};
     return out;
 }
 
-// The tables that grow with every member, deposit and checkout.
-inline const QRegularExpression kBigTable("\\b(fy_xhmxb|fy_xhhzb|fy_sffsb|fy_czb|fy_khkhb|sum_card_day)\\b");
+// The tables that grow with every member, member event, deposit and checkout.
 inline const QRegularExpression
-    kFullScanOfBigTable("^SCAN (fy_xhmxb|fy_xhhzb|fy_sffsb|fy_czb|fy_khkhb|sum_card_day)\\b");
+    kBigTable("\\b(fy_xhmxb|fy_xhhzb|fy_sffsb|fy_czb|fy_khkhb|fy_fydqtsxmb|sum_card_day)\\b");
+inline const QRegularExpression
+    kFullScanOfBigTable("^SCAN (fy_xhmxb|fy_xhhzb|fy_sffsb|fy_czb|fy_khkhb|fy_fydqtsxmb|sum_card_day)\\b");
 
 // PostgreSQL's plan of a statement as the program runs it: prepared, with its parameters as "$n",
 // then run with the values, so the plan is made for those values (a look-up's prefix among them).
@@ -139,8 +143,8 @@ inline void analyzeOnPostgres(Database& db) {
 
 // A step of PostgreSQL's plan reading a big table whole. The totals per goods and per takings
 // hold a few rows a day and are read whole for a goods field without a period, as on SQLite.
-inline const QRegularExpression
-    kPostgresScanOfBigTable("Seq Scan on (fy_xhmxb|fy_xhhzb|fy_sffsb|fy_czb|fy_khkhb|sum_card_day)\\b");
+inline const QRegularExpression kPostgresScanOfBigTable(
+    "Seq Scan on (fy_xhmxb|fy_xhhzb|fy_sffsb|fy_czb|fy_khkhb|fy_fydqtsxmb|sum_card_day)\\b");
 
 // The steps of the plan that grow with a big table: a scan of it (on SQLite other than along the
 // index the statement reads its rows in order by), and on SQLite a sort of its rows for ORDER BY
