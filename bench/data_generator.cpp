@@ -35,8 +35,9 @@ void generateShop(Database& db, const Clock& clock, int cards, int depositsPerCa
     const QString goods[] = {QStringLiteral("面部护理"), QStringLiteral("精油按摩"),
                              QStringLiteral("美白面膜"), QStringLiteral("洗发水"), QStringLiteral("修眉")};
     // The indexes take keys in random order: with SQLite's small default page cache every insert
-    // would read its index pages back from the file. A cache holding the whole shop keeps them.
-    db.exec("PRAGMA cache_size = -4000000");
+    // would read its index pages back from the file. A cache holding the whole shop (about 9 KB a
+    // member) keeps them; once the pages outgrow it, writing slows to a crawl.
+    db.exec(QString("PRAGMA cache_size = -%1").arg(qint64(cards) * 12 + 1000000)); // KiB
     Transaction tx(db);
     QSqlQuery card =
         prepared(db, "insert into fy_khkhb(fykh,fyxm,pyzjh,fydj,yhfs,ckje,kxhje,fyjf,cphm,lxdh,csrq,"
