@@ -8,12 +8,9 @@
 #include "core/money.h"
 #include "members/card_list_ops.h"
 #include "platform/database.h"
+#include "platform/texts.h"
 
 namespace {
-
-QString tr(const char* text) {
-    return QCoreApplication::translate("Accounts", text);
-}
 
 // What a card's records give, summed over its number chain.
 struct Recorded {

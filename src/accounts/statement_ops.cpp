@@ -6,12 +6,9 @@
 #include "accounts/account_records.h"
 #include "core/money.h"
 #include "platform/database.h"
+#include "platform/texts.h"
 
 namespace {
-
-QString tr(const char* text) {
-    return QCoreApplication::translate("Accounts", text);
-}
 
 // A movement before the running values are known, with its place among the records.
 struct Movement {

@@ -6,12 +6,9 @@
 #include "core/operation.h"
 #include "core/session.h"
 #include "platform/clock.h"
+#include "platform/texts.h"
 
 namespace {
-
-QString tr(const char* text) {
-    return QCoreApplication::translate("Receipt", text);
-}
 
 constexpr double kLabelMm = 20;
 constexpr double kHalfMm = 78;

@@ -6,6 +6,12 @@
 
 class Database;
 
+// The columns of a consumption line (`fy_xhmxb`) besides its voucher number, in the order the
+// checkout and the count use copy them from the lines being entered (`fy_xhmxlsb`).
+inline constexpr char kConsumptionLineColumns[] =
+    "fykh,fyxm,fydj,yhfs,cphm,ppxh,sslb,spbh,spmc,pyzjh,dj,zzl,zhdj,sl,hjje,xhcs,cbje,"
+    "ygxm,ygtcfs,ygtcbl,ygtcje,fkfs,czy,drq,sj,tsrq,sftsjl,sfcl";
+
 // One row of the consumption summary `fy_xhhzb`: the voucher's member, what was due and taken in
 // each payment part, the points and uses it moved, and the balance either side of it. Amounts a
 // sale does not move stay 0.

@@ -11,17 +11,9 @@
 #include "members/card_list_ops.h"
 #include "payment/voucher.h"
 #include "platform/clock.h"
+#include "platform/texts.h"
 
 namespace {
-
-QString tr(const char* text) {
-    return QCoreApplication::translate("CountUse", text);
-}
-
-// Columns of a consumption line, in the permanent list's order, without the key and the number.
-const char* const kLineColumns =
-    "fykh,fyxm,fydj,yhfs,cphm,ppxh,sslb,spbh,spmc,pyzjh,dj,zzl,zhdj,sl,hjje,xhcs,cbje,"
-    "ygxm,ygtcfs,ygtcbl,ygtcje,fkfs,czy,drq,sj,tsrq,sftsjl,sfcl";
 
 bool isWalkIn(const QString& fykh) {
     return fykh == QLatin1String(kWalkInCard);
@@ -164,7 +156,7 @@ Outcome<CountUseResult> confirmCountUse(Services& services, const CounterMember&
 
         result.pzhm = nextSerial(db, SerialKind::Consumption, session.operatorNumber, now.date());
         db.exec(QString("insert into fy_xhmxb(pzhm,%1) select :pzhm,%1 from fy_xhmxlsb order by iid")
-                    .arg(QLatin1String(kLineColumns)),
+                    .arg(QLatin1String(kConsumptionLineColumns)),
                 {{":pzhm", result.pzhm}});
         // Uses move no money: the amounts and the balance stay 0.
         ConsumptionSummary summary;

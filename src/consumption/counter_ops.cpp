@@ -5,12 +5,9 @@
 #include "core/money.h"
 #include "core/operation.h"
 #include "platform/clock.h"
+#include "platform/texts.h"
 
 namespace {
-
-QString tr(const char* text) {
-    return QCoreApplication::translate("Counter", text);
-}
 
 std::optional<double> optionalNumber(const QVariant& v) {
     if (v.isNull()) return std::nullopt;

@@ -9,12 +9,9 @@
 #include "core/operation.h"
 #include "core/session.h"
 #include "platform/clock.h"
+#include "platform/texts.h"
 
 namespace {
-
-QString tr(const char* text) {
-    return QCoreApplication::translate("Exchange", text);
-}
 
 QString notEnoughPoints() {
     return tr("该会员积分不够了，不能再对换产品！");

@@ -9,12 +9,9 @@
 #include "core/operation.h"
 #include "core/session.h"
 #include "platform/clock.h"
+#include "platform/texts.h"
 
 namespace {
-
-QString tr(const char* text) {
-    return QCoreApplication::translate("Items", text);
-}
 
 // Lines whose goods have no reminder interval come due far in the future, so the reminder list
 // never shows them.

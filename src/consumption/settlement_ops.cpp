@@ -14,12 +14,9 @@
 #include "members/card_list_ops.h"
 #include "platform/clock.h"
 #include "platform/database.h"
+#include "platform/texts.h"
 
 namespace {
-
-QString tr(const char* text) {
-    return QCoreApplication::translate("Settlement", text);
-}
 
 enum class Direction { Sale, Reversal };
 
@@ -67,11 +64,6 @@ Payment negated(const Payment& p) {
     n.voucherPart = -p.voucherPart;
     return n;
 }
-
-// Columns of a consumption line, in the permanent list's order, without the key.
-const char* const kLineColumns =
-    "fykh,fyxm,fydj,yhfs,cphm,ppxh,sslb,spbh,spmc,pyzjh,dj,zzl,zhdj,sl,hjje,xhcs,cbje,"
-    "ygxm,ygtcfs,ygtcbl,ygtcje,fkfs,czy,drq,sj,tsrq,sftsjl,sfcl";
 
 Outcome<SettlementResult> settle(Services& services, const SettlementRequest& request, Direction direction) {
     using R = Outcome<SettlementResult>;
@@ -138,7 +130,7 @@ Outcome<SettlementResult> settle(Services& services, const SettlementRequest& re
                 "insert into fy_xhmxb(pzhm,%1) select :pzhm, :fykh, :fyxm,fydj,yhfs,cphm,ppxh,sslb,spbh,"
                 "spmc,pyzjh,dj,zzl,zhdj,%2,cbje,ygxm,ygtcfs,ygtcbl,ygtcje,fkfs,czy,drq,sj,tsrq,sftsjl,sfcl "
                 "from fy_xhmxlsb order by iid")
-                .arg(QLatin1String(kLineColumns), quantity),
+                .arg(QLatin1String(kConsumptionLineColumns), quantity),
             {{":pzhm", result.pzhm}, {":fykh", m.fykh}, {":fyxm", m.fyxm}});
 
         const auto points = pointsFor(amount, card->value("bcyjedh").toDouble(), session.moneyPerPoint,

@@ -10,14 +10,11 @@
 #include "platform/database.h"
 #include "platform/escpos.h"
 #include "platform/receipt_printer.h"
+#include "platform/texts.h"
 
 #include <QObject>
 
 namespace {
-
-QString tr(const char* text) {
-    return QObject::tr(text);
-}
 
 // One statement, then the shared re-read; a database error comes back as the refusal. The row is
 // read back inside the transaction, so a failed read undoes the write, and the values reach the

@@ -4,6 +4,7 @@
 #include "core/settings.h"
 #include "platform/clock.h"
 #include "platform/private_files.h"
+#include "platform/texts.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -14,10 +15,6 @@
 #include <filesystem>
 
 namespace {
-
-QString tr(const char* text) {
-    return QCoreApplication::translate("Maintenance", text);
-}
 
 Refusal notice(const QString& message) {
     return Refusal{message, {}, tr("提示")};

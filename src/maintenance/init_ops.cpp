@@ -4,14 +4,11 @@
 #include "core/grants.h"
 #include "core/operation.h"
 #include "platform/database.h"
+#include "platform/texts.h"
 
 #include <QCoreApplication>
 
 namespace {
-
-QString tr(const char* text) {
-    return QCoreApplication::translate("Maintenance", text);
-}
 
 const char* const kWalkIn = "0000";
 

@@ -6,6 +6,7 @@
 #include "platform/clock.h"
 #include "platform/database.h"
 #include "platform/private_files.h"
+#include "platform/texts.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -22,10 +23,6 @@
 #include <optional>
 
 namespace {
-
-QString tr(const char* text) {
-    return QCoreApplication::translate("Maintenance", text);
-}
 
 Refusal refusal(const QString& message) {
     return Refusal{message, {}, tr("提示")};

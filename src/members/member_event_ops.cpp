@@ -7,12 +7,9 @@
 #include "core/operation.h"
 #include "platform/database.h"
 #include "platform/pinyin.h"
+#include "platform/texts.h"
 
 namespace {
-
-QString tr(const char* text) {
-    return QCoreApplication::translate("MemberEvents", text);
-}
 
 const QString kNotAcknowledged = QStringLiteral("否");
 

@@ -16,12 +16,9 @@
 #include <unistd.h>
 
 #include "platform/prompt.h"
+#include "platform/texts.h"
 
 namespace {
-
-QString tr(const char* text) {
-    return QCoreApplication::translate("ReceiptPrinter", text);
-}
 
 int remaining(const QDeadlineTimer& deadline) {
     return int(qMax<qint64>(0, deadline.remainingTime()));

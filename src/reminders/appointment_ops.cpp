@@ -8,12 +8,9 @@
 #include "core/serials.h"
 #include "core/session.h"
 #include "platform/clock.h"
+#include "platform/texts.h"
 
 namespace {
-
-QString tr(const char* text) {
-    return QCoreApplication::translate("Appointments", text);
-}
 
 const QString kAll = QStringLiteral("所有");
 

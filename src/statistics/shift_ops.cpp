@@ -2,16 +2,13 @@
 
 #include "core/date_text.h"
 #include "core/money.h"
+#include "platform/texts.h"
 
 #include <QObject>
 
 #include <algorithm>
 
 namespace {
-
-QString tr(const char* text) {
-    return QObject::tr(text);
-}
 
 QTime typedTime(const QString& text) {
     const QString t = text.trimmed();

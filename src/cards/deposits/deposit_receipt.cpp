@@ -7,18 +7,15 @@
 #include "core/session.h"
 #include "payment/voucher.h"
 #include "platform/database.h"
+#include "platform/texts.h"
 
 namespace {
 
-QString tr(const char* text) {
-    return QCoreApplication::translate("DepositReceipt", text);
-}
+constexpr double kReceiptValueColumnMm = 24;
 
-constexpr double kValueColumnMm = 24;
-
-ReportLine labelled(const QString& label, const QString& value, const QString& label2 = {},
-                    const QString& value2 = {}) {
-    return voucherLine(kValueColumnMm, label, value, label2, value2);
+ReportLine receiptLine(const QString& label, const QString& value, const QString& label2 = {},
+                       const QString& value2 = {}) {
+    return voucherLine(kReceiptValueColumnMm, label, value, label2, value2);
 }
 
 } // namespace
@@ -28,14 +25,14 @@ ReportDocument depositReceipt(const Session& session, const DepositReceiptData& 
     ReportDocument doc = voucherDocument(session, tr("充值凭证表"), VoucherHeading::ShopAndNameEachPage);
     doc.pageHeader << ReportLine::text(tr("NO!") + d.serial, ReportAlign::Right);
 
-    doc.addLine(labelled(tr("卡号"), d.fykh, tr("日期"), d.date.toString("yyyy-MM-dd")));
-    doc.addLine(labelled(tr("姓名"), d.fyxm));
+    doc.addLine(receiptLine(tr("卡号"), d.fykh, tr("日期"), d.date.toString("yyyy-MM-dd")));
+    doc.addLine(receiptLine(tr("姓名"), d.fyxm));
     doc.addLine(ReportLine::rule());
-    doc.addLine(labelled(d.amountLabel, twoDecimals(d.amount), tr("原余额"), twoDecimals(d.before)));
-    doc.addLine(labelled(tr("余额"), twoDecimals(d.after)));
-    doc.addLine(ReportLine::at({{tr("人民币"), 0, kValueColumnMm},
-                                {tr("(大写)"), kValueColumnMm, kValueColumnMm},
-                                {capitalAmount(d.after), 2 * kValueColumnMm, 0}},
+    doc.addLine(receiptLine(d.amountLabel, twoDecimals(d.amount), tr("原余额"), twoDecimals(d.before)));
+    doc.addLine(receiptLine(tr("余额"), twoDecimals(d.after)));
+    doc.addLine(ReportLine::at({{tr("人民币"), 0, kReceiptValueColumnMm},
+                                {tr("(大写)"), kReceiptValueColumnMm, kReceiptValueColumnMm},
+                                {capitalAmount(d.after), 2 * kReceiptValueColumnMm, 0}},
                                body));
     if (d.usesBought && *d.usesBought != 0) {
         doc.addLine(
@@ -46,7 +43,7 @@ ReportDocument depositReceipt(const Session& session, const DepositReceiptData& 
         doc.addLine(ReportLine::space(2 * reportLineHeightMm(body)));
     }
     doc.addLine(ReportLine::rule());
-    doc.addLine(labelled(tr("持卡人签名:"), QString(), tr("记帐:"), session.operatorCode));
+    doc.addLine(receiptLine(tr("持卡人签名:"), QString(), tr("记帐:"), session.operatorCode));
     doc.addLine(ReportLine::space(10));
 
     addShopFooter(doc, session);

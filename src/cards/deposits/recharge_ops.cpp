@@ -11,12 +11,9 @@
 #include "core/session.h"
 #include "platform/clock.h"
 #include "platform/pinyin.h"
+#include "platform/texts.h"
 
 namespace {
-
-QString tr(const char* text) {
-    return QCoreApplication::translate("Recharge", text);
-}
 
 double sumOf(Database& db, const QString& sql, const Params& params) {
     const QVariant v = db.scalar(sql, params);

@@ -11,12 +11,9 @@
 #include "core/session.h"
 #include "platform/clock.h"
 #include "platform/pinyin.h"
+#include "platform/texts.h"
 
 namespace {
-
-QString tr(const char* text) {
-    return QCoreApplication::translate("Renewal", text);
-}
 
 const char* const kItemColumns = "iid,jylsh,fykh,fyxm,fwmc,pyzjh,kycs,bcjf,jfrq,sslb";
 

@@ -15,12 +15,9 @@
 #include <unzip.h>
 
 #include "core/money.h"
+#include "platform/texts.h"
 
 namespace {
-
-QString tr(const char* text) {
-    return QCoreApplication::translate("MemberImport", text);
-}
 
 bool blank(const QStringList& cells) {
     for (const QString& c : cells)

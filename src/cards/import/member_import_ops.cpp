@@ -20,12 +20,9 @@
 #include "platform/clock.h"
 #include "platform/database.h"
 #include "platform/pinyin.h"
+#include "platform/texts.h"
 
 namespace {
-
-QString tr(const char* text) {
-    return QCoreApplication::translate("MemberImport", text);
-}
 
 // The text of a mapped field in one row, trimmed; empty when the field is not mapped.
 class RowCells {

@@ -14,12 +14,9 @@
 #include "platform/database.h"
 #include "platform/password_hash.h"
 #include "platform/pinyin.h"
+#include "platform/texts.h"
 
 namespace {
-
-QString tr(const char* text) {
-    return QCoreApplication::translate("CardIssue", text);
-}
 
 double sumOf(Database& db, const QString& sql) {
     const QVariant v = db.scalar(sql);
@@ -28,11 +25,6 @@ double sumOf(Database& db, const QString& sql) {
 
 bool levelExists(Database& db, const QString& level) {
     return db.scalar("select count(*) as expr1001 from fy_zzszb where jbmc= :jbmc ", {{":jbmc", level}})
-               .toInt() > 0;
-}
-
-bool cardExists(Database& db, const QString& fykh) {
-    return db.scalar("select count(*) as expr1001 from fy_khkhb where fykh= :fykh ", {{":fykh", fykh}})
                .toInt() > 0;
 }
 
@@ -61,6 +53,11 @@ std::optional<Refusal> firstChecks(const MemberFields& f) {
 }
 
 } // namespace
+
+bool cardExists(Database& db, const QString& fykh) {
+    return db.scalar("select count(*) as expr1001 from fy_khkhb where fykh= :fykh ", {{":fykh", fykh}})
+               .toInt() > 0;
+}
 
 MemberFields normalizedMemberFields(MemberFields f) {
     f.fykh = f.fykh.trimmed();

@@ -101,6 +101,9 @@ Outcome<CardVoucherData> cardVoucherData(Services& services, const MemberFields&
 // the shortest decimal text; nothing when the scheme or the deposit is empty or not a number.
 std::optional<QString> spendableForDeposit(Database& db, const QString& scheme, const QString& deposit);
 
+// Whether a card of this number is on record, in use or not: no new card may take its number.
+bool cardExists(Database& db, const QString& fykh);
+
 // Level and scheme look-ups behind the drop-downs.
 QStringList levelNames(Database& db);
 QStringList schemeNames(Database& db);

@@ -7,12 +7,9 @@
 #include "core/money.h"
 #include "core/session.h"
 #include "payment/voucher.h"
+#include "platform/texts.h"
 
 namespace {
-
-QString tr(const char* text) {
-    return QCoreApplication::translate("CardVoucher", text);
-}
 
 constexpr double kValueColumnMm = 28;
 

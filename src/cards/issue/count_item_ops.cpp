@@ -10,12 +10,9 @@
 #include "core/session.h"
 #include "platform/clock.h"
 #include "platform/pinyin.h"
+#include "platform/texts.h"
 
 namespace {
-
-QString tr(const char* text) {
-    return QCoreApplication::translate("CountItems", text);
-}
 
 bool pending(Database& db, const QString& service) {
     return db.scalar("select count(*) as expr1001 from fy_csxhxmb where fwmc= :fwmc ", {{":fwmc", service}})

@@ -5,12 +5,9 @@
 #include "core/grants.h"
 #include "core/operation.h"
 #include "platform/clock.h"
+#include "platform/texts.h"
 
 namespace {
-
-QString tr(const char* text) {
-    return QCoreApplication::translate("CardLoss", text);
-}
 
 // The card row behind a number and password, or the refusal the loss windows show for a wrong one.
 Outcome<Row> checkedCard(Services& s, const MemberPasswordCheck& check, const LossRequest& r) {

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <algorithm>
 
+#include "cards/issue/card_issue_ops.h"
 #include "cards/lifecycle/card_loss_ops.h"
 #include "core/grants.h"
 #include "core/money.h"
@@ -10,19 +11,11 @@
 #include "core/schema.h"
 #include "platform/clock.h"
 #include "platform/password_hash.h"
+#include "platform/texts.h"
 
 namespace {
 
-QString tr(const char* text) {
-    return QCoreApplication::translate("CardReplacement", text);
-}
-
 using namespace replacement_field;
-
-bool cardExists(Database& db, const QString& fykh) {
-    return db.scalar("select count(*) as expr1001 from fy_khkhb where fykh= :fykh ", {{":fykh", fykh}})
-               .toInt() > 0;
-}
 
 // The checks that only read, in the order the operator meets them. Run once before the password
 // is verified and again inside the transaction, so nothing changed in between.

@@ -10,12 +10,9 @@
 #include "members/card_list_ops.h"
 #include "platform/clock.h"
 #include "platform/password_hash.h"
+#include "platform/texts.h"
 
 namespace {
-
-QString tr(const char* text) {
-    return QCoreApplication::translate("CardReturn", text);
-}
 
 bool passwordMatches(const QString& stored, const QString& typed) {
     if (stored.isEmpty()) return typed.isEmpty();

@@ -9,12 +9,9 @@
 #include "platform/database.h"
 #include "platform/password_hash.h"
 #include "platform/pinyin.h"
+#include "platform/texts.h"
 
 namespace {
-
-QString tr(const char* text) {
-    return QCoreApplication::translate("MemberEdit", text);
-}
 
 QString dateText(const QVariant& v) {
     const QDate d = dbDate(v);
