@@ -423,12 +423,24 @@ void rankingCardIndex(Database& db) {
             "(fykh, drq, fydj, hjje, xhcs, sl, last_iid)");
 }
 
+// The deposits of a period are counted and totalled, by the moment they were taken (the shift's
+// deposits) or by their day (the deposit statistics, the deposits by kind), from an index holding
+// what those read, instead of fetching every deposit of the period from wherever it lies in the
+// table (a month of a 1,000,000-member shop: 238,032 fetches, seconds on a cold cache). Each starts
+// with the column of the plain index it replaces.
+void depositTotalsIndexes(Database& db) {
+    db.exec("CREATE INDEX IF NOT EXISTS ix_czb_jfsj_totals ON fy_czb (jfsj, czy, ckje, kxhje)");
+    db.exec("DROP INDEX IF EXISTS ix_czb_jfsj");
+    db.exec("CREATE INDEX IF NOT EXISTS ix_czb_jfrq_totals ON fy_czb (jfrq, ckbz, ckje, kxhje)");
+    db.exec("DROP INDEX IF EXISTS ix_czb_jfrq");
+}
+
 // Step n brings the database from version n-1 to n. Steps are re-runnable.
 using Step = void (*)(Database&);
-const Step kSteps[] = {createBase,      memberLookupIndexes, statisticsIndexes,         eventNameUniqueIndex,
-                       personInitials,  newMenuFunctions,    statisticsCoveringIndexes, listOrderIndexes,
-                       dailySummaries,  checkoutTotalsIndex, accountsCheckFunction,     loweredPrefixIndexes,
-                       rankingCardIndex};
+const Step kSteps[] = {createBase,       memberLookupIndexes, statisticsIndexes,         eventNameUniqueIndex,
+                       personInitials,   newMenuFunctions,    statisticsCoveringIndexes, listOrderIndexes,
+                       dailySummaries,   checkoutTotalsIndex, accountsCheckFunction,     loweredPrefixIndexes,
+                       rankingCardIndex, depositTotalsIndexes};
 
 } // namespace
 

@@ -25,7 +25,7 @@ struct TableDef {
 
 namespace schema {
 
-constexpr int kCurrentVersion = 13;
+constexpr int kCurrentVersion = 14;
 
 const QList<TableDef>& tables();
 // The width in characters of a text column, or 0 when it has none (or is unknown). Entry fields

@@ -5,6 +5,7 @@
 #include "core/money.h"
 #include "core/rows_model.h"
 #include "support/deposits_fixture.h"
+#include "support/one_store_skip.h"
 #include "support/query_plan.h"
 #include "support/stats_support.h"
 
@@ -89,4 +90,16 @@ TEST(DepositsByKindPlan, NoFullScanOfTheDeposits) {
     ASSERT_TRUE(q.ok());
     for (const Sent& s : statementsOf(q.value(), w.db.dialect()))
         EXPECT_TRUE(planFaultsIn(w.db, s).isEmpty()) << s.sql.toStdString();
+}
+
+// The count and the totals of a period's deposits are read from an index alone, not by fetching
+// every deposit of the period from the table.
+TEST(DepositsByKindPlan, APeriodIsCountedAndTotalledFromAnIndexAlone) {
+    TestWorld w(true);
+    if (w.db.dialect().kind() != Dialect::Sqlite)
+        GTEST_SKIP() << kOneStoreOnly << "plans are read from SQLite";
+    const auto q = depositsByKindQuery({"", "2024-02-01", "2024-02-29"});
+    ASSERT_TRUE(q.ok());
+    for (const Sent& s : countAndTotalsOf(q.value()))
+        EXPECT_TRUE(rowFetchesIn(w.db, s).isEmpty()) << s.sql.toStdString();
 }

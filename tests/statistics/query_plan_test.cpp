@@ -90,6 +90,30 @@ TEST(StatisticsQueryPlans, APeriodOrACardNeverScansNorSortsAGrowingTable) {
     }
 }
 
+// The deposits and the checkouts of a period are counted and totalled from an index alone: fetching
+// each row of a month from wherever it lies in the table is what grows with the shop.
+TEST(StatisticsQueryPlans, APeriodIsCountedAndTotalledFromAnIndexAlone) {
+    TestWorld w(true);
+    if (w.db.dialect().kind() != Dialect::Sqlite)
+        GTEST_SKIP() << kOneStoreOnly << "plans are read from SQLite";
+    const ShiftFilter day{"2024-03-04", "0:00:00", "2024-03-04", "23:59:59", {}};
+    const ShiftFilter shiftOfOperator{"2024-03-04", "8:00", "2024-03-05", "18:00", "001"};
+    const QList<std::pair<const char*, Outcome<QueryStatements>>> lists{
+        {"shift deposits", shiftDepositsQuery(day)},
+        {"shift deposits of an operator", shiftDepositsQuery(shiftOfOperator)},
+        {"deposits of a period", depositStatsQuery({"", "", "2024-02-01", "2024-02-29"})},
+        {"checkouts of a period", checkoutSummaryQuery(consumption("2024-02-01", "2024-02-29"))},
+    };
+    for (const auto& [name, q] : lists) {
+        ASSERT_TRUE(q.ok()) << name;
+        for (const Sent& s : countAndTotalsOf(q.value())) {
+            const QStringList fetches = rowFetchesIn(w.db, s);
+            EXPECT_TRUE(fetches.isEmpty()) << name << ": " << s.sql.toStdString() << "\n"
+                                           << fetches.join("\n").toStdString();
+        }
+    }
+}
+
 // The check itself: a statement that reads a whole growing table or sorts its rows is caught; a
 // list read along the index of its order is not.
 TEST(StatisticsQueryPlans, AFullScanOrASortIsCaught) {

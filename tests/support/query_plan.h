@@ -166,3 +166,22 @@ inline QStringList planFaultsIn(Database& db, const Sent& s) {
     }
     return faults;
 }
+
+// The count and the totals of a list as the grid and its totals line send them.
+inline QList<Sent> countAndTotalsOf(const QueryStatements& q, const Dialect& dialect = Dialect()) {
+    const PagedQuery paged = q.list.forStore(dialect).paged();
+    QList<Sent> out{{paged.countStatement(), paged.params}};
+    if (q.totals) out << Sent{q.totals->sql(), q.totals->where.params()};
+    return out;
+}
+
+// On SQLite, the steps of a plan that fetch rows of a big table rather than reading an index
+// alone: a period's count or totals that fetch each row grow with the shop, not with the answer.
+inline QStringList rowFetchesIn(Database& db, const Sent& s) {
+    QStringList fetches;
+    for (const Row& r : db.rows("explain query plan " + s.sql, s.params)) {
+        const QString step = r.value("detail").toString();
+        if (kBigTable.match(step).hasMatch() && !step.contains(" USING COVERING INDEX ")) fetches << step;
+    }
+    return fetches;
+}
