@@ -116,6 +116,10 @@ QString PagedQuery::Snapshot::select(const Dialect& dialect) const {
     return "select " + expressions + " from " + table + (along ? " indexed by " + index : QString()) + rest;
 }
 
+QString PagedQuery::Snapshot::select() const {
+    return "select " + expressions + " from " + table + rest;
+}
+
 QString PagedQuery::afterParam(int n) const {
     return order.size() > 1 ? QString(":page_after%1").arg(n) : QStringLiteral(":page_after");
 }

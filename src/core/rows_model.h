@@ -90,7 +90,10 @@ struct PagedQuery {
         QString table;
         QString index; // the index SQLite reads `table` along; others choose their own
         QString rest;  // conditions and grouping after the table
+        // The statement as the grid writes it, along `index` on SQLite; without a dialect, as the
+        // whole list's one statement reads it, leaving the plan to the store.
         QString select(const Dialect& dialect) const;
+        QString select() const;
     };
     std::optional<Snapshot> snapshot;
     static inline const QString kSnapshot = QStringLiteral("stat_snapshot");

@@ -53,23 +53,22 @@ Outcome<QueryStatements> rankingQuery(const ConsumptionFilter& f, RankingOrder o
         "sum_card_day",
         read == RankingRead::ByCard ? "ix_sum_card_day_fykh" : "",
         c.whereClause() + " group by fykh"};
-    // The report and the export read the whole list once, in one statement.
-    const QString groups = "select " + snapshot.expressions + " from " + snapshot.table + snapshot.rest;
     const QString columns =
         "g.fykh as fykh, l.fyxm as fyxm, l.cphm as cphm, l.yhfs as yhfs, l.fydj as fydj, g.zsl as zsl, "
         "g.zxhcs as zxhcs, g.zhjje as zhjje";
+    // Each card's latest line of the period gives its name, phone, scheme and level.
+    const QString latestLine = " g join fy_xhmxb l on l.iid = g.last_iid";
     const QString first = order == RankingOrder::Amount  ? "zhjje desc"
                           : order == RankingOrder::Count ? "zxhcs desc"
                                                          : "zsl desc";
     QueryStatements out;
     Conditions outer;
     outer.carry(c);
-    out.list = {
-        columns, "(" + groups + ") g join fy_xhmxb l on l.iid = g.last_iid", outer, {}, {first, "fykh"}};
+    // The report and the export read the whole list once, in one statement.
+    out.list = {columns, "(" + snapshot.select() + ")" + latestLine, outer, {}, {first, "fykh"}};
     // The grid keeps the groups and reads a page's names and phones for its rows alone.
     out.list.snapshot = snapshot;
-    out.list.snapshotRows =
-        "select " + columns + " from " + PagedQuery::kSnapshot + " g join fy_xhmxb l on l.iid = g.last_iid";
+    out.list.snapshotRows = "select " + columns + " from " + PagedQuery::kSnapshot + latestLine;
     out.totals = TotalsStatement{
         "sum_card_day", c, {{"zsl", "sum(sl)"}, {"zxhcs", "sum(xhcs)"}, {"zhjje", "sum(hjje)"}}};
     return out;
